@@ -1,0 +1,18 @@
+// The collection behind a set of mode 1: the product's data folder from the
+// machine-wide registry, and one setting from the product's INI file there.
+#ifndef INSTALLSTATS_COLLECT_COLLECT_STATS_H
+#define INSTALLSTATS_COLLECT_COLLECT_STATS_H
+
+#include "collect/stats_entry_list.h"
+
+namespace installstats {
+
+// Empties list, then appends what it finds: the entry "TestID" when the
+// product's registry value names a data folder, nothing when it does not.
+// True when the collection completed, whether or not it found anything;
+// false on lack of memory, and the caller then discards the list.
+[[nodiscard]] bool CollectStats(StatsEntryList& list);
+
+}  // namespace installstats
+
+#endif  // INSTALLSTATS_COLLECT_COLLECT_STATS_H
