@@ -1,0 +1,94 @@
+// statsdump [--mode N] [--json] LIBRARY: loads a statistics plug-in, asks it
+// for a set of items and prints them as UTF-8, so that an installer's
+// developer sees exactly what the plug-in reports.
+//
+// Exit status: 0 for a set (also an empty one), 1 when CreateStats returns
+// null, 2 when the library cannot be loaded or lacks an export, 64 for bad
+// usage.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "command_line.h"
+#include "item_listing.h"
+#include "native_string.h"
+#include "plugin_library.h"
+#include "utf16_to_utf8.h"
+
+namespace statsdump {
+namespace {
+
+constexpr int kExitSet = 0;
+constexpr int kExitNoSet = 1;
+constexpr int kExitBadLibrary = 2;
+constexpr int kExitUsage = 64;
+
+void Write(std::FILE* stream, const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+// Walks the set to its end; the texts are copied, so the set can go.
+std::vector<ListedItem> ReadItems(const PluginLibrary& library, Stats* stats) {
+  std::vector<ListedItem> items;
+  StatsItem item{nullptr, nullptr};
+  while (library.get_next_stats_item(stats, &item)) {
+    if (item.name == nullptr || item.value == nullptr) {
+      items.push_back({false, "", ""});
+    } else {
+      items.push_back({true, Utf16ToUtf8(item.name), Utf16ToUtf8(item.value)});
+    }
+  }
+  return items;
+}
+
+int Run(const std::vector<NativeString>& arguments) {
+  CommandLine command_line;
+  if (!ParseCommandLine(arguments, command_line)) {
+    Write(stderr, kUsage);
+    return kExitUsage;
+  }
+  const std::string library_name = NativeToUtf8(command_line.library);
+  PluginLibrary library;
+  std::string problem;
+  if (!OpenPluginLibrary(command_line.library, library, problem)) {
+    Write(stderr, "statsdump: " + library_name + ": " + problem + "\n");
+    return kExitBadLibrary;
+  }
+  Stats* stats = library.create_stats(command_line.mode);
+  if (stats == nullptr) {
+    Write(stderr, "statsdump: " + library_name + ": CreateStats(" +
+                      std::to_string(command_line.mode) + ") returned no set\n");
+    ClosePluginLibrary(library);
+    return kExitNoSet;
+  }
+  const std::vector<ListedItem> items = ReadItems(library, stats);
+  library.free_stats(stats);
+  ClosePluginLibrary(library);
+  Write(stdout, command_line.json ? FormatItemsAsJson(items) : FormatItemsAsText(items));
+  return kExitSet;
+}
+
+}  // namespace
+}  // namespace statsdump
+
+#if defined(_WIN32)
+// The wide entry point (linked with -municode) keeps any file name intact.
+int wmain(int argc, wchar_t** argv) {
+  // Raw bytes: UTF-8 as it is, and "\n" without a "\r".
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return statsdump::Run(
+      std::vector<statsdump::NativeString>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#else
+int main(int argc, char** argv) {
+  return statsdump::Run(
+      std::vector<statsdump::NativeString>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

@@ -1,0 +1,40 @@
+// A plug-in library loaded at run time, with its three exports resolved.
+// Each platform implements these two functions in its own file.
+#ifndef STATSDUMP_PLUGIN_LIBRARY_H
+#define STATSDUMP_PLUGIN_LIBRARY_H
+
+#include <string>
+
+#include "installstats.h"
+#include "native_string.h"
+
+namespace statsdump {
+
+// The function types come from the library's own declarations, calling
+// convention included.
+using CreateStatsFunction = decltype(&::CreateStats);
+using GetNextStatsItemFunction = decltype(&::GetNextStatsItem);
+using FreeStatsFunction = decltype(&::FreeStats);
+
+struct PluginLibrary {
+  void* handle = nullptr;
+  CreateStatsFunction create_stats = nullptr;
+  GetNextStatsItemFunction get_next_stats_item = nullptr;
+  FreeStatsFunction free_stats = nullptr;
+};
+
+// Loads the library at path (a file name alone means the file in the current
+// directory) and resolves CreateStats, GetNextStatsItem and FreeStats. On
+// failure unloads it again, returns false and sets problem to a short
+// phrase: why it could not be loaded, or which exports it lacks.
+bool OpenPluginLibrary(const NativeString& path, PluginLibrary& library, std::string& problem);
+
+void ClosePluginLibrary(PluginLibrary& library);
+
+// Names the exports missing from library, for example "lacks the exports
+// CreateStats, FreeStats", or returns "" when it has all three.
+std::string DescribeMissingExports(const PluginLibrary& library);
+
+}  // namespace statsdump
+
+#endif  // STATSDUMP_PLUGIN_LIBRARY_H

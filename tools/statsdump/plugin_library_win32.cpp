@@ -1,0 +1,86 @@
+// Loading with LoadLibraryExW/GetProcAddress.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "plugin_library.h"
+
+namespace statsdump {
+namespace {
+
+template <typename Function>
+Function FindExport(HMODULE module, const char* name) {
+  FARPROC address = GetProcAddress(module, name);
+  Function function = nullptr;
+  static_assert(sizeof(function) == sizeof(address));
+  std::memcpy(&function, &address, sizeof(function));
+  return function;
+}
+
+// The system's text for error, on one line, followed by its number.
+std::string DescribeError(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string description;
+  if (length != 0 && text != nullptr) {
+    description = Utf16ToUtf8(text);
+    for (char& c : description) {
+      c = (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    // Some texts name the file as an insert, which this form leaves as is.
+    const std::size_t insert = description.find("%1");
+    if (insert != std::string::npos) {
+      description.replace(insert, 2, "the library");
+    }
+    while (!description.empty() && description.back() == ' ') {
+      description.pop_back();
+    }
+    description += ' ';
+  }
+  LocalFree(text);
+  return description + "(error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+bool OpenPluginLibrary(const NativeString& path, PluginLibrary& library, std::string& problem) {
+  // A full path makes the loader take exactly this file, not one of the same
+  // name from the system folders, and find its dependencies beside it.
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::vector<wchar_t> full_path(size == 0 ? 1 : size);
+  if (size == 0 || GetFullPathNameW(path.c_str(), size, full_path.data(), nullptr) >= size) {
+    problem = "cannot be loaded: " + DescribeError(GetLastError());
+    return false;
+  }
+  // A broken file is reported here, not in a message box.
+  const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryExW(full_path.data(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const DWORD load_error = GetLastError();
+  SetErrorMode(previous_mode);
+  if (module == nullptr) {
+    problem = "cannot be loaded: " + DescribeError(load_error);
+    return false;
+  }
+  library.handle = module;
+  library.create_stats = FindExport<CreateStatsFunction>(module, "CreateStats");
+  library.get_next_stats_item = FindExport<GetNextStatsItemFunction>(module, "GetNextStatsItem");
+  library.free_stats = FindExport<FreeStatsFunction>(module, "FreeStats");
+  problem = DescribeMissingExports(library);
+  if (!problem.empty()) {
+    ClosePluginLibrary(library);
+    return false;
+  }
+  return true;
+}
+
+void ClosePluginLibrary(PluginLibrary& library) {
+  if (library.handle != nullptr) {
+    FreeLibrary(static_cast<HMODULE>(library.handle));
+  }
+  library = PluginLibrary{};
+}
+
+}  // namespace statsdump
