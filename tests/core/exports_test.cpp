@@ -1,0 +1,158 @@
+// The three exported functions as a host calls them, over the scripted
+// platform.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failing_allocation.h"
+#include "fake_platform.h"
+#include "installstats.h"
+
+namespace {
+
+using fake_platform::Script;
+namespace platform = installstats::platform;
+
+std::u16string TextOf(const StatsChar* text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+Script Installed(std::optional<std::u16string> ini_text) {
+  Script script;
+  script.query_bytes = fake_platform::BytesOf(std::u16string(u"C:\\Quelt") + u'\0');
+  script.ini_text = std::move(ini_text);
+  return script;
+}
+
+Script NotInstalled() {
+  Script script;
+  script.open_status = platform::kFileNotFound;
+  return script;
+}
+
+// Pointers no set hands out, to see whether a call wrote the caller's item.
+StatsItem Untouched() {
+  static const StatsChar kName[] = {'n', 0};
+  static const StatsChar kValue[] = {'v', 0};
+  return StatsItem{kName, kValue};
+}
+
+void ExpectSameItem(const StatsItem& actual, const StatsItem& expected) {
+  EXPECT_EQ(actual.name, expected.name);
+  EXPECT_EQ(actual.value, expected.value);
+}
+
+class ExportsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    failing_allocation::Reset();
+    fake_platform::Reset(Installed(u"5.0.1"));
+  }
+  void TearDown() override {
+    const fake_platform::Record& record = fake_platform::Recorded();
+    EXPECT_EQ(record.closes, record.opens);
+    EXPECT_EQ(record.stray_handles, 0);
+    EXPECT_EQ(failing_allocation::LiveBlocks(), 0) << "every set is released whole";
+  }
+};
+
+TEST_F(ExportsTest, ModesOtherThanZeroAndOneGiveNullAndTouchNothing) {
+  for (std::int32_t mode : {2, -1, 3, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(CreateStats(mode), nullptr);
+  }
+  EXPECT_EQ(failing_allocation::Allocations(), 0u);
+  EXPECT_TRUE(fake_platform::Recorded().calls.empty());
+}
+
+TEST_F(ExportsTest, ModeZeroGivesAnEmptySetWithoutReadingTheMachine) {
+  Stats* stats = CreateStats(0);
+  ASSERT_NE(stats, nullptr);
+  StatsItem item = Untouched();
+  EXPECT_FALSE(GetNextStatsItem(stats, &item));
+  ExpectSameItem(item, Untouched());
+  EXPECT_TRUE(FreeStats(stats));
+  EXPECT_TRUE(fake_platform::Recorded().calls.empty());
+}
+
+TEST_F(ExportsTest, ModeOneWithoutTheProductGivesAnEmptySetNotNull) {
+  fake_platform::Reset(NotInstalled());
+  Stats* stats = CreateStats(1);
+  ASSERT_NE(stats, nullptr);
+  StatsItem item = Untouched();
+  EXPECT_FALSE(GetNextStatsItem(stats, &item));
+  ExpectSameItem(item, Untouched());
+  EXPECT_TRUE(FreeStats(stats));
+}
+
+TEST_F(ExportsTest, ModeOneHandsOutTestIdOnceThenLeavesTheItemAsWritten) {
+  Stats* stats = CreateStats(1);
+  ASSERT_NE(stats, nullptr);
+  StatsItem item = Untouched();
+  ASSERT_TRUE(GetNextStatsItem(stats, &item));
+  ASSERT_NE(item.name, nullptr);
+  ASSERT_NE(item.value, nullptr);
+  EXPECT_EQ(TextOf(item.name), u"TestID");
+  EXPECT_EQ(TextOf(item.value), u"5.0.1");
+
+  const StatsItem first = item;
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_FALSE(GetNextStatsItem(stats, &item));
+    ExpectSameItem(item, first);
+  }
+  EXPECT_EQ(TextOf(first.name), u"TestID") << "the strings live until FreeStats";
+  EXPECT_TRUE(FreeStats(stats));
+}
+
+TEST_F(ExportsTest, EmptyValueIsALoneNulNotNull) {
+  fake_platform::Reset(Installed(std::nullopt));
+  Stats* stats = CreateStats(1);
+  ASSERT_NE(stats, nullptr);
+  StatsItem item = Untouched();
+  ASSERT_TRUE(GetNextStatsItem(stats, &item));
+  EXPECT_EQ(TextOf(item.name), u"TestID");
+  ASSERT_NE(item.value, nullptr);
+  EXPECT_EQ(item.value[0], 0);
+  EXPECT_TRUE(FreeStats(stats));
+}
+
+TEST_F(ExportsTest, NullArgumentsGiveFalseAndLeaveTheCursor) {
+  EXPECT_FALSE(GetNextStatsItem(nullptr, nullptr));
+  StatsItem item = Untouched();
+  EXPECT_FALSE(GetNextStatsItem(nullptr, &item));
+  ExpectSameItem(item, Untouched());
+  EXPECT_FALSE(FreeStats(nullptr));
+
+  Stats* stats = CreateStats(1);
+  ASSERT_NE(stats, nullptr);
+  EXPECT_FALSE(GetNextStatsItem(stats, nullptr));
+  EXPECT_FALSE(GetNextStatsItem(stats, nullptr));
+  ASSERT_TRUE(GetNextStatsItem(stats, &item)) << "the null item did not use up the first item";
+  EXPECT_EQ(TextOf(item.name), u"TestID");
+  EXPECT_FALSE(GetNextStatsItem(stats, &item));
+  EXPECT_TRUE(FreeStats(stats));
+}
+
+TEST_F(ExportsTest, SetsAreIndependent) {
+  Stats* first = CreateStats(1);
+  fake_platform::Reset(Installed(u"other"));
+  Stats* second = CreateStats(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  StatsItem item{};
+  ASSERT_TRUE(GetNextStatsItem(second, &item));
+  EXPECT_EQ(TextOf(item.value), u"other");
+  EXPECT_TRUE(FreeStats(second));
+  ASSERT_TRUE(GetNextStatsItem(first, &item)) << "walking one set leaves the other's cursor";
+  EXPECT_EQ(TextOf(item.value), u"5.0.1");
+  EXPECT_TRUE(FreeStats(first));
+}
+
+TEST_F(ExportsTest, CollectorFailureGivesNull) {
+  failing_allocation::FailAllocation(1);
+  EXPECT_EQ(CreateStats(1), nullptr);
+  EXPECT_EQ(fake_platform::Recorded().opens, 1);
+  EXPECT_EQ(failing_allocation::Allocations(), 1u) << "no set is built after the collection failed";
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The library's allocation functions as the tests link them, in place of
+// src/memory/allocation.cpp: malloc, realloc and free, counted, and failing
+// on request. The counts are shared by all threads.
+#include "failing_allocation.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "memory/allocation.h"
+
+namespace failing_allocation {
+namespace {
+
+std::atomic<std::size_t> allocations{0};
+std::atomic<std::size_t> failed{0};
+std::atomic<std::ptrdiff_t> live_blocks{0};
+std::atomic<std::size_t> failing_number{0};
+std::atomic<bool> failing_from_then_on{false};
+
+// Counts one request and tells whether it is to fail.
+bool NextAllocationFails() {
+  std::size_t number = ++allocations;
+  std::size_t chosen = failing_number.load();
+  bool fails = chosen != 0 && (number == chosen || (failing_from_then_on && number > chosen));
+  if (fails) {
+    ++failed;
+  }
+  return fails;
+}
+
+}  // namespace
+
+void Reset() {
+  allocations = 0;
+  failed = 0;
+  live_blocks = 0;
+  failing_number = 0;
+  failing_from_then_on = false;
+}
+
+void FailAllocation(std::size_t number, Failure failure) {
+  failing_from_then_on = failure == Failure::kFromThenOn;
+  failing_number = number;
+}
+
+std::size_t Allocations() {
+  return allocations;
+}
+std::size_t FailedAllocations() {
+  return failed;
+}
+std::ptrdiff_t LiveBlocks() {
+  return live_blocks;
+}
+
+}  // namespace failing_allocation
+
+namespace installstats {
+
+void* AllocateMemory(std::size_t bytes) {
+  if (failing_allocation::NextAllocationFails()) {
+    return nullptr;
+  }
+  void* block = std::malloc(bytes);
+  if (block != nullptr) {
+    ++failing_allocation::live_blocks;
+  }
+  return block;
+}
+
+void* ReallocateMemory(void* block, std::size_t bytes) {
+  // A failed realloc leaves the block as it was, still owned by the caller.
+  if (failing_allocation::NextAllocationFails()) {
+    return nullptr;
+  }
+  void* grown = std::realloc(block, bytes);
+  if (grown != nullptr && block == nullptr) {
+    ++failing_allocation::live_blocks;
+  }
+  return grown;
+}
+
+void ReleaseMemory(void* block) {
+  if (block != nullptr) {
+    --failing_allocation::live_blocks;
+  }
+  std::free(block);
+}
+
+}  // namespace installstats
