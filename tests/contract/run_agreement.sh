@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs the contract cases of the given modules on both platforms and diffs
+# the results byte for byte:
+#   run_agreement.sh ARCH WINDOWS_DIR NATIVE_PROBE CASES_DIR WORK_DIR MODULE...
+# ARCH is win32 or win64; WINDOWS_DIR holds platform_probe.exe and
+# registry_writer.exe. A fresh prefix WORK_DIR/prefix-ARCH is made and
+# populated from every MODULE.setup, then every MODULE.probe is run by the
+# Windows probe under Wine and by the native probe on the same prefix.
+# Exits 77 (skipped) when the Windows programs are not built.
+set -uo pipefail
+
+if [ $# -lt 6 ]; then
+  echo "usage: $0 ARCH WINDOWS_DIR NATIVE_PROBE CASES_DIR WORK_DIR MODULE..." >&2
+  exit 64
+fi
+arch=$1 windows_dir=$2 native_probe=$3 cases_dir=$4 work_dir=$5
+shift 5
+modules=("$@")
+
+windows_probe=$windows_dir/platform_probe.exe
+writer=$windows_dir/registry_writer.exe
+if [ ! -f "$windows_probe" ] || [ ! -f "$writer" ]; then
+  echo "SKIPPED: no Windows probe at '$windows_probe' (configure with" \
+    "-DINSTALLSTATS_WINDOWS_BUILD_DIR=<windows-x86 build tree>, built first)"
+  exit 77
+fi
+
+export WINEDEBUG=-all LC_ALL=C.UTF-8 WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml="
+prefix=$work_dir/prefix-$arch
+out=$work_dir/out-$arch
+export WINEPREFIX=$prefix
+# The prefix's wineserver is ours alone: stop it whatever happens.
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+rm -rf "$prefix" "$out"
+mkdir -p "$prefix" "$out"
+
+if ! wineboot -i >"$out/wineboot.log" 2>&1; then
+  cat "$out/wineboot.log"
+  echo "FAILED: could not make the $arch prefix"
+  exit 1
+fi
+
+# host_file WINDOWS_PATH: where the path lies in the prefix (drive through
+# dosdevices, backslashes as slashes; the text is taken as it is).
+host_file() {
+  local drive=${1:0:1} rest=${1:2}
+  echo "$prefix/dosdevices/${drive,,}:${rest//\\//}"
+}
+
+# write_file WINDOWS_PATH HEX: the file with exactly those bytes.
+write_file() {
+  local target hex escaped=""
+  target=$(host_file "$1")
+  hex=${2//[ ,:]/}
+  for ((i = 0; i < ${#hex}; i += 2)); do
+    escaped+="\\x${hex:i:2}"
+  done
+  mkdir -p "$(dirname "$target")"
+  printf '%b' "$escaped" >"$target"
+}
+
+for module in "${modules[@]}"; do
+  setup=$cases_dir/$module.setup
+  [ -f "$setup" ] || continue
+  while IFS=$'\t' read -r command first second _; do
+    case $command in
+      file) write_file "$first" "$second" ;;
+      dir) mkdir -p "$(host_file "$first")" ;;
+    esac
+  done <"$setup"
+  if ! wine "$writer" <"$setup" >"$out/$module.writer.log" 2>&1; then
+    cat "$out/$module.writer.log"
+    echo "FAILED: $module.setup could not be written"
+    exit 1
+  fi
+done
+# system.reg is written when the wineserver exits.
+wineserver -w
+
+status=0
+for module in "${modules[@]}"; do
+  probe=$cases_dir/$module.probe
+  [ -f "$probe" ] || continue
+  # The native probe first, while no wineserver can be rewriting the files.
+  if ! "$native_probe" <"$probe" >"$out/$module.native" 2>"$out/$module.native.err"; then
+    cat "$out/$module.native.err"
+    echo "FAILED: the native probe stopped on $module.probe"
+    status=1
+    continue
+  fi
+  if ! wine "$windows_probe" <"$probe" >"$out/$module.windows" 2>"$out/$module.windows.err"; then
+    cat "$out/$module.windows.err"
+    echo "FAILED: the Windows probe stopped on $module.probe"
+    status=1
+    continue
+  fi
+  if diff -u --label "windows/$module" --label "native/$module" \
+    "$out/$module.windows" "$out/$module.native"; then
+    echo "$module ($arch): $(wc -l <"$out/$module.windows") results agree"
+  else
+    echo "FAILED: $module ($arch) differs (- Wine, + stand-in)"
+    status=1
+  fi
+done
+exit $status
