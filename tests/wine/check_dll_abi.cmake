@@ -1,0 +1,104 @@
+# Checks the binary interface of the built DLL from its PE headers, as
+# `objdump -p` prints them: a 32-bit x86 image that exports exactly
+# CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by name and imports
+# from nothing but the system DLLs found on every Windows machine.
+#
+#   cmake -DDLL=path/installstats.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_dll_abi.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED OBJDUMP OR OBJDUMP STREQUAL "")
+  set(OBJDUMP i686-w64-mingw32-objdump)
+endif()
+execute_process(COMMAND ${OBJDUMP} -p ${DLL}
+  OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${errors}")
+endif()
+
+set(failures "")
+macro(fail text)
+  list(APPEND failures "${text}")
+endmacro()
+
+if(NOT headers MATCHES "file format pei-i386")
+  fail("not an i386 PE image")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+  fail("not a PE32 (32-bit) optional header")
+endif()
+
+# Exports. The name table gives each name's index in the address table, whose
+# entry i holds ordinal base + i.
+if(headers MATCHES "Ordinal Base[ \t]+([0-9]+)")
+  set(base ${CMAKE_MATCH_1})
+else()
+  fail("no export table")
+  set(base 0)
+endif()
+if(NOT headers MATCHES "Export Address Table[ \t]+00000003\n")
+  fail("the export address table does not hold exactly 3 entries")
+endif()
+if(NOT headers MATCHES "\\[Name Pointer/Ordinal\\] Table[ \t]+00000003\n")
+  fail("the export name table does not hold exactly 3 names")
+endif()
+if(headers MATCHES "Forwarder RVA")
+  fail("an export is forwarded to another DLL")
+endif()
+
+string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\]" address_entries "${headers}")
+list(LENGTH address_entries address_count)
+if(NOT address_count EQUAL 3)
+  fail("${address_count} entries printed in the export address table, not 3")
+endif()
+foreach(entry IN LISTS address_entries)
+  string(REGEX MATCH "\\[ *([0-9]+)\\] \\+base\\[ *([0-9]+)\\]" _ "${entry}")
+  math(EXPR ordinal "${base} + ${CMAKE_MATCH_1}")
+  if(NOT ordinal EQUAL CMAKE_MATCH_2)
+    fail("export address entry ${CMAKE_MATCH_1} has ordinal ${CMAKE_MATCH_2}, not ${ordinal}")
+  endif()
+endforeach()
+
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]*\n)*)" _ "${headers}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" named_exports "${CMAKE_MATCH_1}")
+set(exports "")
+foreach(entry IN LISTS named_exports)
+  string(REGEX MATCH "\\[ *([0-9]+)\\] (.+)" _ "${entry}")
+  math(EXPR ordinal "${base} + ${CMAKE_MATCH_1}")
+  list(APPEND exports "${CMAKE_MATCH_2}@${ordinal}")
+endforeach()
+set(expected_exports "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
+if(NOT exports STREQUAL expected_exports)
+  fail("exports are [${exports}], not [${expected_exports}]")
+endif()
+
+# Delay-loaded imports would escape the import table read below.
+if(NOT headers MATCHES "Entry d 00000000 00000000 Delay Import Directory")
+  fail("has a delay import directory")
+endif()
+
+# Imports, compared regardless of letter case as Windows resolves them.
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${headers}")
+set(imports "")
+foreach(line IN LISTS import_lines)
+  string(REGEX REPLACE "DLL Name: *" "" name "${line}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" name)
+  list(APPEND imports "${name}")
+endforeach()
+set(allowed_imports kernel32.dll advapi32.dll msvcrt.dll)
+foreach(name IN LISTS imports)
+  if(NOT name IN_LIST allowed_imports)
+    fail("imports ${name}")
+  endif()
+endforeach()
+foreach(name kernel32.dll advapi32.dll)
+  if(NOT name IN_LIST imports)
+    fail("does not import ${name}, so the import table was not read")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "${DLL}:\n  ${text}")
+endif()
+message(STATUS "${DLL}: i386, exports [${exports}], imports [${imports}]")
