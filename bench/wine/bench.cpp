@@ -103,8 +103,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: bench DLL [ROUNDS [CALLS_PER_ROUND]]\n");
     return 64;
   }
-  const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 31;
-  const int calls = argc > 3 ? std::max(1, _wtoi(argv[3])) : 400;
+  const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 101;
+  const int calls = argc > 3 ? std::max(1, _wtoi(argv[3])) : 100;
 
   std::wstring ini_path = EnsureSampleInstallation();
   if (ini_path.empty()) {
@@ -130,7 +130,9 @@ int wmain(int argc, wchar_t** argv) {
 
   auto library = [&] { RunLibrary(exports); };
   auto platform = [&] { RunPlatform(ini_path); };
-  // One round of each, not counted, warms the caches of both.
+  // One round of each, not counted, warms the caches of both. Many short
+  // rounds, alternating which goes first, keep a burst of load elsewhere on
+  // the machine from weighing on one side only.
   MicrosecondsPerCall(calls, library);
   MicrosecondsPerCall(calls, platform);
 
@@ -159,8 +161,11 @@ int wmain(int argc, wchar_t** argv) {
               library_median);
   std::printf("platform four calls, same arguments:     %8.2f us per call (median)\n",
               platform_median);
-  std::printf("ratio library / platform: %.3f (median of round ratios %.3f; target <= 1.10)\n",
-              library_median / platform_median, Median(round_ratios));
+  // Each round's two figures were taken side by side, so the median of the
+  // rounds' ratios is the steadier estimate; the ratio of medians is shown too.
+  std::printf("ratio library / platform: %.3f (median over rounds; target <= 1.10)\n",
+              Median(round_ratios));
+  std::printf("ratio of the medians:     %.3f\n", library_median / platform_median);
   FreeLibrary(module);
   return 0;
 }
