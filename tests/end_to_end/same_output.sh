@@ -2,8 +2,7 @@
 # same_output.sh WORK_DIR WINDOWS_BUILD_DIR NATIVE_STATSDUMP NATIVE_LIBRARY
 # Installs the product in throwaway 32- and 64-bit prefixes in several states
 # and checks that statsdump prints the same on stdout, byte for byte, with the
-# same exit status,
-# from the DLL under Wine and from the native library.
+# same exit status, from the DLL under Wine and from the native library.
 set -uo pipefail
 work=$1 windows_build=$2 native_statsdump=$3 native_library=$4
 
