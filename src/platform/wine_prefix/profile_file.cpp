@@ -1,0 +1,100 @@
+#include "platform/wine_prefix/profile_file.h"
+
+#include <cstring>
+
+namespace installstats::wine_prefix {
+namespace {
+
+// Bytes decoded at a time: the units go on the stack.
+constexpr std::size_t kPieceBytes = 2048;
+
+bool IsQuote(char16_t unit) {
+  return unit == u'"' || unit == u'\'';
+}
+
+// buffer holds the first units of a text of length units whose first and
+// last units are given; makes it the result: quotes dropped, cut, ended.
+std::uint32_t FinishText(char16_t* buffer, std::uint32_t buffer_units, std::size_t length,
+                         char16_t first, char16_t last) {
+  std::size_t room = buffer_units - 1;
+  if (length >= 2 && IsQuote(first) && last == first) {
+    std::size_t inner = length - 2;
+    std::size_t kept = inner < room ? inner : room;
+    std::memmove(buffer, buffer + 1, kept * sizeof(char16_t));
+    buffer[kept] = 0;
+    if (inner + 1 < buffer_units) {
+      buffer[inner + 1] = 0;
+    }
+    return static_cast<std::uint32_t>(kept);
+  }
+  std::size_t kept = length < room ? length : room;
+  buffer[kept] = 0;
+  return static_cast<std::uint32_t>(kept);
+}
+
+}  // namespace
+
+std::uint32_t CopyProfileDefault(const char16_t* default_text, char16_t* buffer,
+                                 std::uint32_t buffer_units) {
+  if (buffer_units == 0) {
+    return 0;
+  }
+  if (default_text == nullptr) {
+    default_text = u"";
+  }
+  std::size_t length = 0;
+  while (default_text[length] != 0) {
+    ++length;
+  }
+  while (length > 1 && default_text[length - 1] == u' ') {
+    --length;
+  }
+  std::size_t copied = length < buffer_units ? length : buffer_units;
+  std::memcpy(buffer, default_text, copied * sizeof(char16_t));
+  char16_t first = length != 0 ? default_text[0] : 0;
+  char16_t last = length != 0 ? default_text[length - 1] : 0;
+  return FinishText(buffer, buffer_units, length, first, last);
+}
+
+ProfileFileReader::ProfileFileReader(const char16_t* section, const char16_t* key, char16_t* buffer,
+                                     std::uint32_t buffer_units)
+    : parser_(TrimmedProfileName(section), TrimmedProfileName(key), buffer, buffer_units),
+      buffer_(buffer),
+      buffer_units_(buffer_units) {}
+
+bool ProfileFileReader::Feed(const std::uint8_t* bytes, std::size_t count) {
+  char16_t units[ProfileDecoder::MaxUnits(kPieceBytes)];
+  while (count != 0 && !parser_.Done()) {
+    std::size_t piece = count < kPieceBytes ? count : kPieceBytes;
+    parser_.Feed(units, decoder_.Decode(bytes, piece, units));
+    bytes += piece;
+    count -= piece;
+  }
+  return !parser_.Done();
+}
+
+std::uint32_t ProfileFileReader::Finish(const char16_t* default_text) {
+  if (!parser_.Done()) {
+    char16_t units[ProfileDecoder::MaxUnits(0)];
+    parser_.Feed(units, decoder_.Finish(units));
+    parser_.Finish();
+  }
+  const ProfileValue& value = parser_.Value();
+  if (!value.found) {
+    return CopyProfileDefault(default_text, buffer_, buffer_units_);
+  }
+  return FinishText(buffer_, buffer_units_, value.length, value.first, value.last);
+}
+
+std::uint32_t ReadProfileValue(const std::uint8_t* bytes, std::size_t size, const char16_t* section,
+                               const char16_t* key, const char16_t* default_text, char16_t* buffer,
+                               std::uint32_t buffer_units) {
+  if (buffer_units == 0) {
+    return 0;
+  }
+  ProfileFileReader reader(section, key, buffer, buffer_units);
+  reader.Feed(bytes, size);
+  return reader.Finish(default_text);
+}
+
+}  // namespace installstats::wine_prefix
