@@ -1,0 +1,34 @@
+// Values in the value lines of one key of a Wine registry file:
+//   "Name"="text"            REG_SZ, stored with one terminating NUL
+//   @=...                    the key's default value (empty name)
+//   "Name"=str(2):"text"     REG_EXPAND_SZ (str(7): REG_MULTI_SZ) likewise
+//   "Name"=dword:0000002a    REG_DWORD of four bytes
+//   "Name"=hex:01,02,\       REG_BINARY, bytes over lines ending in '\'
+//     03
+//   "Name"=hex(N):...        type N (hex), exactly these bytes
+// Wine writes a string type that does not end in a NUL unit (odd sizes,
+// none at all, no terminator) as hex(N).
+#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_VALUE_H
+#define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_VALUE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace installstats::wine_prefix {
+
+// Reads the value named value_name (NUL-terminated UTF-16; names match as
+// Wine matches them) from a key's value lines, as RegQueryValueExW reads it:
+// data holds *size bytes; kSuccess sets *type and *size to the value's, and
+// a string value that does not end in a NUL unit gets one written after it
+// when two more bytes fit; kMoreData sets them too but writes no data;
+// kFileNotFound leaves all three alone. A value whose data Wine cannot read
+// either is empty and of type 0, as Wine loads it.
+platform::Status QueryRegistryValue(const char* lines, std::size_t size, const char16_t* value_name,
+                                    std::uint32_t* type, std::uint8_t* data,
+                                    std::uint32_t* data_size);
+
+}  // namespace installstats::wine_prefix
+
+#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_VALUE_H
