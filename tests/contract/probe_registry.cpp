@@ -20,12 +20,11 @@ constexpr std::size_t kGuardBytes = 64;
 constexpr std::uint32_t kLargestBuffer = 1u << 20;
 
 // The bytes from first up to the last one that is not the guard.
-std::string Touched(const std::vector<std::uint8_t>& buffer, std::size_t first) {
-  std::size_t end = buffer.size();
-  while (end > first && buffer[end - 1] == kGuard) {
+std::string Touched(const std::uint8_t* bytes, std::size_t first, std::size_t end) {
+  while (end > first && bytes[end - 1] == kGuard) {
     --end;
   }
-  return end > first ? ToHex(buffer.data() + first, end - first) : std::string();
+  return end > first ? ToHex(bytes + first, end - first) : std::string();
 }
 
 std::string Query(const std::u16string& key_name, const std::u16string& value_name,
@@ -36,19 +35,28 @@ std::string Query(const std::u16string& key_name, const std::u16string& value_na
   if (open_status != platform::kSuccess) {
     return result;
   }
-  std::vector<std::uint8_t> buffer(buffer_bytes + kGuardBytes, kGuard);
+  // Guard bytes before the data too, so that what precedes the caller's
+  // buffer is the same on both platforms and any write there shows.
+  std::vector<std::uint8_t> buffer(kGuardBytes + buffer_bytes + kGuardBytes, kGuard);
+  std::uint8_t* data = buffer.data() + kGuardBytes;
   std::uint32_t type = 0;
   std::uint32_t size = buffer_bytes;
-  platform::Status status =
-      platform::QueryKeyValue(key, value_name.c_str(), &type, buffer.data(), &size);
+  platform::Status status = platform::QueryKeyValue(key, value_name.c_str(), &type, data, &size);
   platform::CloseMachineKey(key);
 
   result += " status=" + std::to_string(status) + " type=" + std::to_string(type) +
             " size=" + std::to_string(size);
+  std::size_t shown = status == platform::kSuccess && size <= buffer_bytes ? size : 0;
   if (status == platform::kSuccess && size <= buffer_bytes) {
-    result += " data=" + ToHex(buffer.data(), size) + " extra=" + Touched(buffer, size);
-  } else {
-    result += " extra=" + Touched(buffer, 0);
+    result += " data=" + ToHex(data, size);
+  }
+  result += " extra=" + Touched(data, shown, buffer_bytes + kGuardBytes);
+  std::size_t before = 0;
+  while (before < kGuardBytes && buffer[before] == kGuard) {
+    ++before;
+  }
+  if (before < kGuardBytes) {
+    result += " before=" + ToHex(buffer.data() + before, kGuardBytes - before);
   }
   return result;
 }

@@ -25,6 +25,7 @@ if [ ! -f "$windows_probe" ] || [ ! -f "$writer" ]; then
   exit 77
 fi
 
+mkdir -p "$work_dir" && work_dir=$(cd "$work_dir" && pwd) || exit 1
 export WINEDEBUG=-all LC_ALL=C.UTF-8 WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml="
 prefix=$work_dir/prefix-$arch
 out=$work_dir/out-$arch
