@@ -32,7 +32,9 @@ Outcome ReadInPieces(const ProfileCase& test, std::size_t piece) {
                          test.default_text.c_str(), buffer, test.buffer_units);
     return outcome;
   }
-  ProfileFileReader reader(test.section.c_str(), test.key.c_str(), buffer, test.buffer_units);
+  std::vector<char16_t> scratch(test.buffer_units);
+  ProfileFileReader reader(test.section.c_str(), test.key.c_str(), buffer, test.buffer_units,
+                           scratch.data());
   for (std::size_t at = 0; at < test.bytes.size(); at += piece) {
     std::size_t count = std::min(piece, test.bytes.size() - at);
     if (!reader.Feed(bytes + at, count)) {
@@ -71,9 +73,11 @@ TEST_P(ProfileCorpusTest, ReadsAsWineDoes) {
     // Nothing is written outside the buffer.
     EXPECT_EQ(outcome.buffer.front(), kGuard);
     EXPECT_EQ(outcome.buffer.back(), kGuard);
-    std::uint32_t next = outcome.count + 1;
-    if (next < units) {
-      EXPECT_EQ(buffer[next] == 0, test.clears_next) << "the unit after the terminator";
+    // Past the terminator, only the place of a dropped closing quote is
+    // cleared, as Wine leaves it.
+    for (std::uint32_t i = outcome.count + 1; i < units; ++i) {
+      bool cleared = i == outcome.count + 1 && test.clears_next;
+      ASSERT_EQ(buffer[i], cleared ? 0 : kGuard) << "unit " << i << " past the text";
     }
   }
 }
@@ -92,7 +96,8 @@ TEST(ProfileFileTest, EmptyBufferIsLeftAlone) {
 
 TEST(ProfileFileTest, StopsReadingOnceTheKeyIsFound) {
   char16_t buffer[8];
-  ProfileFileReader reader(u"S", u"k", buffer, 8);
+  char16_t scratch[8];
+  ProfileFileReader reader(u"S", u"k", buffer, 8, scratch);
   const std::string head = "[S]\nk=v\n";
   EXPECT_FALSE(reader.Feed(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()));
   const std::string later = "[S]\nk=w\n";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "memory/allocation.h"
+
 namespace installstats::wine_prefix {
 namespace {
 
@@ -12,15 +14,15 @@ bool IsQuote(char16_t unit) {
   return unit == u'"' || unit == u'\'';
 }
 
-// buffer holds the first units of a text of length units whose first and
-// last units are given; makes it the result: quotes dropped, cut, ended.
-std::uint32_t FinishText(char16_t* buffer, std::uint32_t buffer_units, std::size_t length,
-                         char16_t first, char16_t last) {
+// Writes the result for a text of length units into buffer: quotes dropped,
+// cut, NUL-terminated. text holds at least its first buffer_units units.
+std::uint32_t PutText(const char16_t* text, std::size_t length, char16_t first, char16_t last,
+                      char16_t* buffer, std::uint32_t buffer_units) {
   std::size_t room = buffer_units - 1;
   if (length >= 2 && IsQuote(first) && last == first) {
     std::size_t inner = length - 2;
     std::size_t kept = inner < room ? inner : room;
-    std::memmove(buffer, buffer + 1, kept * sizeof(char16_t));
+    std::memcpy(buffer, text + 1, kept * sizeof(char16_t));
     buffer[kept] = 0;
     if (inner + 1 < buffer_units) {
       buffer[inner + 1] = 0;
@@ -28,6 +30,7 @@ std::uint32_t FinishText(char16_t* buffer, std::uint32_t buffer_units, std::size
     return static_cast<std::uint32_t>(kept);
   }
   std::size_t kept = length < room ? length : room;
+  std::memcpy(buffer, text, kept * sizeof(char16_t));
   buffer[kept] = 0;
   return static_cast<std::uint32_t>(kept);
 }
@@ -49,17 +52,16 @@ std::uint32_t CopyProfileDefault(const char16_t* default_text, char16_t* buffer,
   while (length > 1 && default_text[length - 1] == u' ') {
     --length;
   }
-  std::size_t copied = length < buffer_units ? length : buffer_units;
-  std::memcpy(buffer, default_text, copied * sizeof(char16_t));
   char16_t first = length != 0 ? default_text[0] : 0;
   char16_t last = length != 0 ? default_text[length - 1] : 0;
-  return FinishText(buffer, buffer_units, length, first, last);
+  return PutText(default_text, length, first, last, buffer, buffer_units);
 }
 
 ProfileFileReader::ProfileFileReader(const char16_t* section, const char16_t* key, char16_t* buffer,
-                                     std::uint32_t buffer_units)
-    : parser_(TrimmedProfileName(section), TrimmedProfileName(key), buffer, buffer_units),
+                                     std::uint32_t buffer_units, char16_t* scratch)
+    : parser_(TrimmedProfileName(section), TrimmedProfileName(key), scratch, buffer_units),
       buffer_(buffer),
+      scratch_(scratch),
       buffer_units_(buffer_units) {}
 
 bool ProfileFileReader::Feed(const std::uint8_t* bytes, std::size_t count) {
@@ -83,7 +85,7 @@ std::uint32_t ProfileFileReader::Finish(const char16_t* default_text) {
   if (!value.found) {
     return CopyProfileDefault(default_text, buffer_, buffer_units_);
   }
-  return FinishText(buffer_, buffer_units_, value.length, value.first, value.last);
+  return PutText(scratch_, value.length, value.first, value.last, buffer_, buffer_units_);
 }
 
 std::uint32_t ReadProfileValue(const std::uint8_t* bytes, std::size_t size, const char16_t* section,
@@ -92,9 +94,15 @@ std::uint32_t ReadProfileValue(const std::uint8_t* bytes, std::size_t size, cons
   if (buffer_units == 0) {
     return 0;
   }
-  ProfileFileReader reader(section, key, buffer, buffer_units);
+  auto* scratch = static_cast<char16_t*>(AllocateMemory(buffer_units * sizeof(char16_t)));
+  if (scratch == nullptr) {
+    return CopyProfileDefault(default_text, buffer, buffer_units);
+  }
+  ProfileFileReader reader(section, key, buffer, buffer_units, scratch);
   reader.Feed(bytes, size);
-  return reader.Finish(default_text);
+  std::uint32_t count = reader.Finish(default_text);
+  ReleaseMemory(scratch);
+  return count;
 }
 
 }  // namespace installstats::wine_prefix

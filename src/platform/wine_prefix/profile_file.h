@@ -23,11 +23,12 @@ namespace installstats::wine_prefix {
 // Reads the file's bytes as they come, piece by piece.
 class ProfileFileReader {
  public:
-  // section and key (NUL-terminated) must outlive the reader; buffer holds
-  // buffer_units units, at least 1. Until Finish the buffer's contents are
-  // undefined.
+  // section and key (NUL-terminated) must outlive the reader; buffer and
+  // scratch hold buffer_units units each, at least 1. The value is gathered
+  // in scratch: the buffer is written by Finish alone, and no further than
+  // the result.
   ProfileFileReader(const char16_t* section, const char16_t* key, char16_t* buffer,
-                    std::uint32_t buffer_units);
+                    std::uint32_t buffer_units, char16_t* scratch);
 
   // The next bytes of the file. False once the result is known, so that the
   // rest of the file need not be read.
@@ -40,10 +41,12 @@ class ProfileFileReader {
   ProfileDecoder decoder_;
   ProfileParser parser_;
   char16_t* buffer_;
+  char16_t* scratch_;
   std::uint32_t buffer_units_;
 };
 
-// The whole file at once. buffer_units 0 writes nothing and gives 0.
+// The whole file at once. buffer_units 0 writes nothing and gives 0; lack
+// of memory for the scratch units gives the default.
 std::uint32_t ReadProfileValue(const std::uint8_t* bytes, std::size_t size, const char16_t* section,
                                const char16_t* key, const char16_t* default_text, char16_t* buffer,
                                std::uint32_t buffer_units);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "memory/allocation.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/host_path.h"
 #include "platform/wine_prefix/prefix_location.h"
@@ -77,13 +78,18 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
   if (fd < 0) {
     return CopyProfileDefault(default_text, buffer, buffer_units);
   }
-  ProfileFileReader reader(section, key, buffer, buffer_units);
-  bool read_whole = FeedFile(fd, &reader);
-  close(fd);
-  if (!read_whole) {
+  auto* scratch = static_cast<char16_t*>(AllocateMemory(buffer_units * sizeof(char16_t)));
+  if (scratch == nullptr) {
+    close(fd);
     return CopyProfileDefault(default_text, buffer, buffer_units);
   }
-  return reader.Finish(default_text);
+  ProfileFileReader reader(section, key, buffer, buffer_units, scratch);
+  bool read_whole = FeedFile(fd, &reader);
+  close(fd);
+  std::uint32_t count = read_whole ? reader.Finish(default_text)
+                                   : CopyProfileDefault(default_text, buffer, buffer_units);
+  ReleaseMemory(scratch);
+  return count;
 }
 
 }  // namespace installstats::platform
