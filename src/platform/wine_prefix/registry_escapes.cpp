@@ -39,30 +39,28 @@ char16_t NamedEscape(char c) {
 }  // namespace
 
 bool EscapedText::NextCodePoint(char32_t* code_point) {
-  while (at_ < end_) {
-    auto lead = static_cast<unsigned char>(*at_);
-    if (lead < 0x80) {
-      ++at_;
-      *code_point = lead;
+  auto lead = static_cast<unsigned char>(*at_);
+  if (lead < 0x80) {
+    ++at_;
+    *code_point = lead;
+    return true;
+  }
+  int extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+  if (extra != 0 && end_ - at_ > extra) {
+    char32_t value = lead & (0x3Fu >> extra);
+    int i = 1;
+    for (; i <= extra && (static_cast<unsigned char>(at_[i]) & 0xC0) == 0x80; ++i) {
+      value = (value << 6) | (static_cast<unsigned char>(at_[i]) & 0x3Fu);
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (i > extra && value >= kLeast[extra] && value <= 0x10FFFF &&
+        (value < 0xD800 || value > 0xDFFF)) {
+      at_ += extra + 1;
+      *code_point = value;
       return true;
     }
-    int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-    if (lead < 0xF5 && extra != 0 && end_ - at_ > extra) {
-      char32_t value = lead & (0x3Fu >> extra);
-      int i = 1;
-      for (; i <= extra && (static_cast<unsigned char>(at_[i]) & 0xC0) == 0x80; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(at_[i]) & 0x3Fu);
-      }
-      constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-      if (i > extra && value >= kLeast[extra] && value <= 0x10FFFF &&
-          (value < 0xD800 || value > 0xDFFF)) {
-        at_ += extra + 1;
-        *code_point = value;
-        return true;
-      }
-    }
-    ++at_;  // not UTF-8: the byte is dropped
   }
+  ++at_;  // not UTF-8: the byte is dropped
   return false;
 }
 
@@ -76,16 +74,19 @@ bool EscapedText::Next(char16_t* unit) {
     return false;
   }
   char c = *at_;
+  char32_t code_point = 0;
+  while (c != closing_ && c != '\\' && !NextCodePoint(&code_point)) {
+    if (at_ >= end_) {
+      return false;
+    }
+    c = *at_;
+  }
   if (c == closing_) {
     ++at_;
     closed_ = true;
     return false;
   }
   if (c != '\\') {
-    char32_t code_point = 0;
-    if (!NextCodePoint(&code_point)) {
-      return false;
-    }
     if (code_point >= 0x10000) {
       code_point -= 0x10000;
       *unit = static_cast<char16_t>(0xD800 + (code_point >> 10));

@@ -24,7 +24,8 @@ class EscapedText {
   const char* Position() const { return at_; }
 
  private:
-  // Decodes one UTF-8 sequence; malformed bytes are skipped. False at end_.
+  // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping one
+  // byte, when it is malformed.
   bool NextCodePoint(char32_t* code_point);
 
   const char* at_;

@@ -162,6 +162,9 @@ KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub
   if (sub_key[0] == u'\\') {
     return KeySearch::kBadPath;
   }
+  if (size == 0) {
+    return KeySearch::kAbsent;
+  }
   const char* end = text + size;
   const char* line = text;
   const char* line_end = static_cast<const char*>(std::memchr(line, '\n', size));

@@ -88,20 +88,25 @@ class ValueData {
   ValueData(const char* at, const char* end) : end_(end) {
     at = SkipBlanks(at, LineEnd(at, end));
     std::uint32_t number = 0;
+    // Each form is tried from the start of the data.
+    const char* str = at;
+    const char* dword = at;
+    const char* hex = at;
+    const char* typed_hex = at;
     if (at < end && *at == '"') {
       Set(Form::kString, 1, at + 1);
-    } else if (Consume(&at, end, "str(") && ReadHexNumber(&at, end, &number) &&
-               Consume(&at, end, "):\"") && IsStringType(number)) {
-      Set(Form::kString, number, at);
-    } else if (Consume(&at, end, "dword:") && ReadHexNumber(&at, end, &number)) {
+    } else if (Consume(&str, end, "str(") && ReadHexNumber(&str, end, &number) &&
+               Consume(&str, end, "):\"") && IsStringType(number)) {
+      Set(Form::kString, number, str);
+    } else if (Consume(&dword, end, "dword:") && ReadHexNumber(&dword, end, &number)) {
       form_ = Form::kDword;
       type_ = kTypeDword;
       dword_ = number;
-    } else if (Consume(&at, end, "hex:")) {
-      Set(Form::kHex, kTypeBinary, at);
-    } else if (Consume(&at, end, "hex(") && ReadHexNumber(&at, end, &number) &&
-               Consume(&at, end, "):")) {
-      Set(Form::kHex, number, at);
+    } else if (Consume(&hex, end, "hex:")) {
+      Set(Form::kHex, kTypeBinary, hex);
+    } else if (Consume(&typed_hex, end, "hex(") && ReadHexNumber(&typed_hex, end, &number) &&
+               Consume(&typed_hex, end, "):")) {
+      Set(Form::kHex, number, typed_hex);
     }
     if (form_ != Form::kEmpty && !Decode(nullptr, &size_)) {
       form_ = Form::kEmpty;
