@@ -1,0 +1,164 @@
+// The registry file parser on damaged texts: whatever the bytes, a lookup
+// ends with a plain result, and a value is never read from a key or a line
+// that the file does not hold whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/wine_prefix/registry_file.h"
+#include "platform/wine_prefix/registry_key_text.h"
+#include "platform/wine_prefix/registry_value.h"
+
+namespace {
+
+namespace wine_prefix = installstats::wine_prefix;
+namespace platform = installstats::platform;
+using wine_prefix::KeySearch;
+using namespace std::string_literals;
+
+constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
+
+const std::string kHeader =
+    "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n";
+const std::string kProductSection =
+    "[Software\\\\QUELT Software\\\\Quelt] 1797958643\n"
+    "#time=1dd923583fd3a3e\n"
+    "\"DataFolder\"=\"C:\\\\Quelt\"\n"
+    "\"Blob\"=hex:01,02,\\\n"
+    "  03,04\n";
+
+struct Lookup {
+  KeySearch search = KeySearch::kAbsent;
+  platform::Status status = platform::kFileNotFound;
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+};
+
+Lookup Look(const std::string& text, const char16_t* key, const char16_t* value) {
+  // A copy of exactly the text's size, so that a read past it is caught by
+  // AddressSanitizer.
+  std::vector<char> bytes(text.begin(), text.end());
+  wine_prefix::RegistryKeyText values;
+  Lookup result;
+  result.search = wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values);
+  if (result.search == KeySearch::kFound) {
+    std::vector<std::uint8_t> buffer(1040);
+    std::uint32_t size = 1040;
+    result.status = wine_prefix::QueryRegistryValue(values.Bytes(), values.Size(), value,
+                                                    &result.type, buffer.data(), &size);
+    if (result.status == platform::kSuccess) {
+      result.data.assign(buffer.begin(), buffer.begin() + size);
+    }
+  }
+  return result;
+}
+
+std::vector<std::uint8_t> Utf16(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
+TEST(RegistryFileDamage, FilesThatAreNotRegistriesHoldNoKeys) {
+  const std::string garbage_bytes("\x00\xff\x5b\x0a\x5d\x22\x5c", 7);
+  const std::string cases[] = {
+      "",
+      "\n\n\n",
+      kProductSection,                                // no header
+      "WINE REGISTRY Version 1\n" + kProductSection,  // another version
+      "WINE REGISTRY Version 2 extra\n" + kProductSection,
+      "\xef\xbb\xbfWINE REGISTRY Version 2\n" + kProductSection,
+      garbage_bytes + kHeader + kProductSection,
+      kHeader,
+  };
+  for (const std::string& text : cases) {
+    EXPECT_EQ(Look(text, kProductKey, u"DataFolder").search, KeySearch::kAbsent) << text;
+  }
+}
+
+TEST(RegistryFileDamage, EveryCutOfTheFileReadsOnlyWhatIsWhole) {
+  const std::string whole = kHeader + "#arch=win32\n\n" + kProductSection;
+  const std::size_t section = whole.find("[Software");
+  const std::size_t folder_line_end = whole.find('\n', whole.find("\"DataFolder\""));
+  const std::vector<std::uint8_t> folder = Utf16(u"C:\\Quelt" + std::u16string(1, u'\0'));
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    Lookup result = Look(whole.substr(0, cut), kProductKey, u"DataFolder");
+    bool section_whole = cut > whole.find(']', section);
+    ASSERT_EQ(result.search == KeySearch::kFound, section_whole) << "cut at " << cut;
+    if (cut >= folder_line_end) {
+      EXPECT_EQ(result.status, platform::kSuccess) << "cut at " << cut;
+      EXPECT_EQ(result.data, folder) << "cut at " << cut;
+    } else if (result.status == platform::kSuccess) {
+      // A name read whole before its text: an empty value of type 0, never
+      // part of the text.
+      EXPECT_EQ(result.type, 0u) << "cut at " << cut;
+      EXPECT_TRUE(result.data.empty()) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(RegistryFileDamage, BytesBrokenOffAtTheEndOfTheFileAreKeptAsFarAsTheyGo) {
+  const std::string text = kHeader + "[Software\\\\QUELT Software\\\\Quelt]\n\"Blob\"=hex:01,02,\\";
+  Lookup result = Look(text, kProductKey, u"Blob");
+  ASSERT_EQ(result.status, platform::kSuccess);
+  EXPECT_EQ(result.type, 3u);
+  EXPECT_EQ(result.data, (std::vector<std::uint8_t>{1, 2}));
+}
+
+TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
+  struct Case {
+    std::string lines;
+    platform::Status status;
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+  };
+  const Case cases[] = {
+      // A section line without its closing bracket names no key: the values
+      // after it belong to none, not to the key before it.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n[Software\\\\Other\n\"DataFolder\"=\"x\"\n",
+       platform::kFileNotFound,
+       0,
+       {}},
+      // NUL bytes and stray bytes inside lines.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"Data\0Folder\"=\"x\"\n\"DataFolder\"=\"y\"\n"s,
+       platform::kSuccess,
+       1,
+       {'y', 0, 0, 0}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=\"\xff\xfe\"\n",
+       platform::kSuccess,
+       1,
+       {0, 0}},
+      // Forms Wine does not read: an empty value of type 0, as Wine loads it.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 0, {}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=str(9):\"x\"\n",
+       platform::kSuccess,
+       0,
+       {}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=\"no end\n\"Other\"=\"z\"\n",
+       platform::kSuccess,
+       0,
+       {}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n", platform::kSuccess, 0, {}},
+      // A name without its closing quote, or without '=', is no value.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder=\"x\"\n",
+       platform::kFileNotFound,
+       0,
+       {}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"\n", platform::kFileNotFound, 0, {}},
+  };
+  for (const Case& c : cases) {
+    Lookup result = Look(kHeader + c.lines, kProductKey, u"DataFolder");
+    ASSERT_EQ(result.search, KeySearch::kFound) << c.lines;
+    EXPECT_EQ(result.status, c.status) << c.lines;
+    EXPECT_EQ(result.type, c.type) << c.lines;
+    EXPECT_EQ(result.data, c.data) << c.lines;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The registry operations on prefixes made here: wherever the prefix or its
+// system.reg is missing, damaged, huge or not a regular file, opening the
+// product's key gives "absent" at once, with nothing left open.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace platform = installstats::platform;
+namespace fs = std::filesystem;
+
+constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
+
+const std::string kRegistry =
+    "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n\n"
+    "[Software\\\\QUELT Software\\\\Quelt] 1797958643\n#time=1dd923583fd3a3e\n"
+    "\"DataFolder\"=\"C:\\\\Quelt\"\n";
+
+// Sets an environment variable for the life of the object, or unsets it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    Set(value);
+  }
+  ~ScopedVariable() { Set(old_); }
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name_, value->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class RegistryPrefix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(INSTALLSTATS_TEST_SCRATCH) + "/registry-XXXXXX";
+    fs::create_directories(INSTALLSTATS_TEST_SCRATCH);
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static void Write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+
+  // Opens the product's key and reads its folder value; the status of the
+  // open, or of the query when the open succeeded.
+  static platform::Status OpenAndQuery(std::vector<std::uint8_t>* data = nullptr) {
+    platform::RegistryKey key = nullptr;
+    platform::Status status = platform::OpenMachineKey(kProductKey, &key);
+    if (status != platform::kSuccess) {
+      return status;
+    }
+    std::vector<std::uint8_t> buffer(1040);
+    std::uint32_t type = 0;
+    std::uint32_t size = 1040;
+    status = platform::QueryKeyValue(key, u"DataFolder", &type, buffer.data(), &size);
+    platform::CloseMachineKey(key);
+    if (status == platform::kSuccess && data != nullptr) {
+      data->assign(buffer.begin(), buffer.begin() + size);
+    }
+    return status;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RegistryPrefix, AWellFormedFileGivesTheValue) {
+  Write(root_ / "system.reg", kRegistry);
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  std::vector<std::uint8_t> data;
+  ASSERT_EQ(OpenAndQuery(&data), platform::kSuccess);
+  std::vector<std::uint8_t> expected;
+  for (char c : std::string("C:\\Quelt")) {
+    expected.push_back(static_cast<std::uint8_t>(c));
+    expected.push_back(0);
+  }
+  expected.insert(expected.end(), {0, 0});
+  EXPECT_EQ(data, expected);
+}
+
+TEST_F(RegistryPrefix, NoReadableFileMeansNoKey) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& file);
+  };
+  const Case cases[] = {
+      {"no system.reg", [](const fs::path&) {}},
+      {"an empty file", [](const fs::path& file) { Write(file, ""); }},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+      {"a link to itself", [](const fs::path& file) { fs::create_symlink(file, file); }},
+      {"a dangling link", [](const fs::path& file) { fs::create_symlink("missing.reg", file); }},
+      {"garbage",
+       [](const fs::path& file) {
+         std::mt19937 random(7);
+         std::string bytes(1 << 20, '\0');
+         for (char& byte : bytes) {
+           byte = static_cast<char>(random());
+         }
+         Write(file, bytes);
+       }},
+      {"the product's section cut short",
+       [](const fs::path& file) { Write(file, kRegistry.substr(0, kRegistry.find(']'))); }},
+  };
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  for (const Case& c : cases) {
+    fs::path file = root_ / "system.reg";
+    c.make(file);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound) << c.what;
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %.3f ms\n", c.what, seconds * 1000);
+    fs::remove_all(file);
+  }
+}
+
+TEST_F(RegistryPrefix, AMissingPrefixMeansNoKey) {
+  ScopedVariable prefix("WINEPREFIX", (root_ / "no such prefix").string());
+  EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
+}
+
+TEST_F(RegistryPrefix, WithoutWineprefixTheHomePrefixIsRead) {
+  ScopedVariable home("HOME", root_.string());
+  for (const std::optional<std::string>& unset :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ScopedVariable prefix("WINEPREFIX", unset);
+    EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
+    Write(root_ / ".wine" / "system.reg", kRegistry);
+    EXPECT_EQ(OpenAndQuery(), platform::kSuccess);
+    fs::remove_all(root_ / ".wine");
+  }
+  ScopedVariable prefix("WINEPREFIX", std::nullopt);
+  ScopedVariable no_home("HOME", std::nullopt);
+  EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
+}
+
+// 100 MB of other keys, with and then without the product's key at the end:
+// read whole, in one pass. The time is printed, not judged.
+TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEnd) {
+  fs::path file = root_ / "system.reg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "WINE REGISTRY Version 2\n#arch=win32\n\n";
+    std::string block;
+    for (int i = 0; i < 1000; ++i) {
+      block += "[Software\\\\Filler\\\\Key" + std::to_string(i) +
+               "] 1797958643\n#time=1dd923583fd3a3e\n\"Value\"=hex:00,01,02,03,04,05,06,07,08,\\\n"
+               "  09,0a,0b,0c,0d,0e,0f\n\"Text\"=\"" +
+               std::string(20, 'x') + "\"\n\n";
+    }
+    for (std::size_t written = 0; written < 100u << 20; written += block.size()) {
+      out << block;
+    }
+  }
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  for (bool with_key : {false, true}) {
+    if (with_key) {
+      std::ofstream(file, std::ios::binary | std::ios::app)
+          << kRegistry.substr(kRegistry.find("[Software"));
+    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenAndQuery(), with_key ? platform::kSuccess : platform::kFileNotFound);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("100 MB file, key %s: %.1f ms\n", with_key ? "at the end" : "absent",
+                seconds * 1000);
+  }
+}
+
+}  // namespace
