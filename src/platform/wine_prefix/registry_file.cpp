@@ -94,12 +94,61 @@ class KeyPath {
   std::size_t length_ = 0;
 };
 
+// The units of a section's key name. Most names are plain ASCII with doubled
+// backslashes between components: those bytes are read directly, and the
+// rest of the name, from the first other byte on, through EscapedText.
+class SectionName {
+ public:
+  SectionName(const char* at, const char* end) : at_(at), end_(end), escaped_(at, at, ']') {}
+
+  bool Next(char16_t* unit) {
+    if (!escaped_text_) {
+      if (at_ < end_) {
+        char c = *at_;
+        if (c == ']') {
+          ++at_;
+          closed_ = true;
+          return false;
+        }
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+          ++at_;
+          *unit = static_cast<char16_t>(c);
+          return true;
+        }
+        if (c == '\\' && end_ - at_ >= 2 && at_[1] == '\\') {
+          at_ += 2;
+          *unit = u'\\';
+          return true;
+        }
+      }
+      const void* newline = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
+      escaped_ =
+          EscapedText(at_, newline != nullptr ? static_cast<const char*>(newline) : end_, ']');
+      escaped_text_ = true;
+    }
+    if (escaped_.Next(unit)) {
+      return true;
+    }
+    closed_ = escaped_.Closed();
+    return false;
+  }
+
+  bool Closed() const { return closed_; }
+
+ private:
+  const char* at_;
+  const char* end_;
+  EscapedText escaped_;
+  bool escaped_text_ = false;
+  bool closed_ = false;
+};
+
 enum class SectionMatch { kOther, kEqual, kBelow };
 
 // Compares the key named by a section line (at points just after '[') with
-// path, without copying the name.
-SectionMatch MatchSection(const char* at, const char* line_end, const KeyPath& path) {
-  EscapedText name(at, line_end, ']');
+// path, without copying the name. The name ends at its ']' on the same line.
+SectionMatch MatchSection(const char* at, const char* end, const KeyPath& path) {
+  SectionName name(at, end);
   const char16_t* want = path.Units();
   std::size_t length = path.Length();
   std::size_t matched = 0;
@@ -205,28 +254,45 @@ KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub
   if (!path.Assign(sub_key, wow64_view)) {
     return KeySearch::kNoMemory;
   }
+  // Only section lines matter until the key's own: jump from one '[' that
+  // starts a line (after blanks) to the next, and copy the lines between a
+  // section of the key and the section after it.
   bool found = path.Length() == 0;
-  bool copying = false;
-  for (line = first_section; line != nullptr && line < end; line = line_end + 1) {
-    line_end =
-        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-    if (line_end == nullptr) {
-      line_end = end;
-    }
-    const char* at = SkipBlanks(line, line_end);
-    if (at < line_end && *at == '[') {
-      SectionMatch match = MatchSection(at + 1, line_end, path);
-      copying = match == SectionMatch::kEqual;
-      found = found || match != SectionMatch::kOther;
-    } else if (copying) {
-      std::size_t count = static_cast<std::size_t>(line_end - line);
-      if (!values->Append(line, count) || !values->Append("\n", 1)) {
-        return KeySearch::kNoMemory;
-      }
-    }
-    if (line_end == end) {
+  const char* copy_from = nullptr;
+  for (const char* at = first_section; at != nullptr && at < end;) {
+    const char* bracket =
+        static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at)));
+    if (bracket == nullptr) {
       break;
     }
+    const char* start = bracket;
+    while (start > text && (start[-1] == ' ' || start[-1] == '\t')) {
+      --start;
+    }
+    at = bracket + 1;
+    if (start != text && start[-1] != '\n') {
+      continue;  // a bracket inside a line
+    }
+    if (copy_from != nullptr &&
+        !values->Append(copy_from, static_cast<std::size_t>(start - copy_from))) {
+      return KeySearch::kNoMemory;
+    }
+    copy_from = nullptr;
+    SectionMatch match = MatchSection(at, end, path);
+    found = found || match != SectionMatch::kOther;
+    if (match == SectionMatch::kEqual) {
+      line_end =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (line_end == nullptr) {
+        break;
+      }
+      copy_from = line_end + 1;
+      at = line_end;
+    }
+  }
+  if (copy_from != nullptr &&
+      !values->Append(copy_from, static_cast<std::size_t>(end - copy_from))) {
+    return KeySearch::kNoMemory;
   }
   return found ? KeySearch::kFound : KeySearch::kAbsent;
 }
