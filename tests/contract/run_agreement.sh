@@ -67,6 +67,8 @@ for module in "${modules[@]}"; do
     case $command in
       file) write_file "$first" "$second" ;;
       dir) mkdir -p "$(host_file "$first")" ;;
+      link) ln -sfn "$second" "$(host_file "$first")" ;;
+      drive) ln -sfn "$second" "$prefix/dosdevices/$first" ;;
     esac
   done <"$setup"
   if ! wine "$writer" <"$setup" >"$out/$module.writer.log" 2>&1; then
@@ -89,7 +91,9 @@ for module in "${modules[@]}"; do
     status=1
     continue
   fi
-  if ! wine "$windows_probe" <"$probe" >"$out/$module.windows" 2>"$out/$module.windows.err"; then
+  # From drive_c, so that the current directory is C:\ as the stand-in assumes.
+  if ! (cd "$prefix/drive_c" && wine "$windows_probe") <"$probe" >"$out/$module.windows" \
+    2>"$out/$module.windows.err"; then
     cat "$out/$module.windows.err"
     echo "FAILED: the Windows probe stopped on $module.probe"
     status=1
