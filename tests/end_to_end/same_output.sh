@@ -57,14 +57,14 @@ compare() {
 compare_all() {
   compare "$1" "$2"
   compare "$1" "$2" --json
-  compare "$1" "$2" --mode 0
-  compare "$1" "$2" --mode 2
 }
 
 for arch in win32 win64; do
   make_prefix $arch
   prefix=$work/$arch
   compare_all "$prefix" "not installed"
+  compare "$prefix" "not installed" --mode 0
+  compare "$prefix" "not installed" --mode 2
 
   folder_unix=$prefix/drive_c/Program\ Files/Quelt\ Ünïcode
   mkdir -p "$folder_unix"
