@@ -79,6 +79,18 @@ TEST_F(ProfilePlatformTest, ReadsAFileLargerThanOnePiece) {
   EXPECT_EQ(Read(u"C:\\large.ini"), u"last");
 }
 
+// Wine keeps files it has read and misses a change that leaves the size and
+// the time of change as they were; the stand-in keeps nothing.
+TEST_F(ProfilePlatformTest, ReadsTheFileAnewEachTime) {
+  struct stat before;
+  ASSERT_EQ(stat(Host("quelt5.ini").c_str(), &before), 0);
+  EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"1.2");
+  Write("quelt5.ini", "[Common]\r\nCompatibleInstall = \"3.4\"\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host("quelt5.ini").c_str(), times, 0), 0);
+  EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"3.4");
+}
+
 TEST_F(ProfilePlatformTest, AnythingButARegularFileGivesTheDefault) {
   ASSERT_EQ(mkdir(Host("folder.ini").c_str(), 0755), 0);
   // Opening a FIFO without a writer would wait; reading one whose writer
