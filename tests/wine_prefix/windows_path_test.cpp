@@ -40,6 +40,8 @@ TEST(WindowsPathText, FullFormsAreWinesOwn) {
       {u"C:\\a.ini", FullPathKind::kPath, u"C:\\a.ini"},
       {u"c:/Dir//Sub/\\file.ini", FullPathKind::kPath, u"c:\\Dir\\Sub\\file.ini"},
       {u"\\a.ini", FullPathKind::kPath, u"C:\\a.ini"},
+      {u"\\:a.ini", FullPathKind::kPath, u"C:\\:a.ini"},
+      {u"::\\a.ini", FullPathKind::kPath, u"::\\a.ini"},
       {u"Sub\\s.ini", FullPathKind::kPath, u"C:\\Sub\\s.ini"},
       {u"D:Sub\\s.ini", FullPathKind::kPath, u"D:\\Sub\\s.ini"},
       {u"C:..\\a.ini", FullPathKind::kPath, u"C:\\a.ini"},

@@ -138,11 +138,7 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
   }
   const char16_t* rest;
   std::size_t rest_count;
-  if (count >= 2 && path[1] == u':') {
-    out[0] = path[0];
-    rest = path + 2;
-    rest_count = count - 2;
-  } else if (IsSeparator(path[0])) {
+  if (IsSeparator(path[0])) {
     // Wine takes a path that starts with a single '/' as a host path.
     if (path[0] == u'/') {
       return FullPathKind::kNone;
@@ -150,6 +146,10 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
     out[0] = u'C';
     rest = path;
     rest_count = count;
+  } else if (count >= 2 && path[1] == u':') {
+    out[0] = path[0];
+    rest = path + 2;
+    rest_count = count - 2;
   } else {
     out[0] = u'C';
     rest = path;
