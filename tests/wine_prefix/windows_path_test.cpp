@@ -25,7 +25,8 @@ std::u16string Full(const std::u16string& path, FullPathKind* kind) {
   std::u16string out(FullPathRoom(path.size()), u'\0');
   std::size_t length = 0;
   *kind = FullPathName(path.data(), path.size(), out.data(), &length);
-  out.resize(*kind == FullPathKind::kPath ? length : 0);
+  bool written = *kind == FullPathKind::kPath || *kind == FullPathKind::kHostPath;
+  out.resize(written ? length : 0);
   return out;
 }
 
@@ -81,7 +82,7 @@ TEST(WindowsPathText, FullFormsAreWinesOwn) {
       // Network shares and host paths.
       {u"\\\\server\\share\\a.ini", FullPathKind::kNone, u""},
       {u"\\/a.ini", FullPathKind::kNone, u""},
-      {u"/work/a.ini", FullPathKind::kNone, u""},
+      {u"/work/../x/a.ini.", FullPathKind::kHostPath, u"C:\\x\\a.ini"},
       {u"", FullPathKind::kNone, u""},
   };
   for (const FullPathCase& test : cases) {
@@ -464,6 +465,28 @@ TEST_F(WindowsPathResolution, LinksFifosAndLength) {
   }
   EXPECT_EQ(Resolve(host + u"\\drive_c\\a.ini"), "prefix/drive_c/a.ini");
   EXPECT_EQ(Resolve(host + u"\\drive_c\\A.INI"), "-");
+}
+
+TEST_F(WindowsPathResolution, HostPathsGoThroughTheDriveThatHoldsThem) {
+  std::u16string root(root_->begin(), root_->end());
+  std::string z = "prefix/dosdevices/z:" + *root_;
+  EXPECT_EQ(Resolve(u"/" + root.substr(1) + u"/ddrive/A.INI"), "prefix/dosdevices/d:/a.ini");
+  // The deepest drive root wins: w: lies inside c:.
+  EXPECT_EQ(Resolve(root + u"/prefix/drive_c/Dir/B.INI"), "prefix/dosdevices/w:/b.ini");
+  EXPECT_EQ(Resolve(root + u"/prefix/drive_c/Dir/../a.ini"), "prefix/dosdevices/c:/a.ini");
+  // "ddrive.." is no folder, so z: holds it; two more passes drop its dots.
+  EXPECT_EQ(Resolve(root + u"/ddrive../a.ini"), z + "/ddrive/a.ini");
+  EXPECT_EQ(Resolve(root + u"/DDRIVE/a.ini"), z + "/ddrive/a.ini");
+  EXPECT_EQ(Resolve(root + u"/ddrive/nul.ini"), "-");
+  EXPECT_EQ(Resolve(root + u"/ddrive/nothere.ini"), "-");
+  // From 252 units on, the path stays one from the root of C:.
+  std::size_t room = 251 - (root.size() + std::u16string(u"/ddrive/").size());
+  for (std::size_t name : {room, room + 1}) {
+    std::ofstream(*root_ + "/ddrive/" + std::string(name, 'h')) << "[s]\nk=1\n";
+  }
+  EXPECT_EQ(Resolve(root + u"/ddrive/" + std::u16string(room, u'h')),
+            "prefix/dosdevices/d:/" + std::string(room, 'h'));
+  EXPECT_EQ(Resolve(root + u"/ddrive/" + std::u16string(room + 1, u'h')), "-");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "memory/allocation.h"
+#include "platform/wine_prefix/windows_path_host.h"
 #include "platform/wine_prefix/windows_path_lookup.h"
 #include "platform/wine_prefix/windows_path_text.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 // A full path of this many units or more names no file (MAX_PATH).
 constexpr std::size_t kFullPathLimit = 260;
+
+// A host path ("/...") of this many units or more stays a path from the root
+// of C: instead of moving to the drive that holds it.
+constexpr std::size_t kHostPathLimit = 252;
 
 // Where a bare file name is looked for, as the profile functions do.
 constexpr char16_t kWindowsFolder[] = u"C:\\windows\\";
@@ -66,7 +71,22 @@ bool ResolveWindowsPath(const char* prefix_dir, const char16_t* windows_path, Ho
   char16_t* first = buffer.Get();
   char16_t* second = first + room;
   std::size_t first_length;
-  if (FullPathName(windows_path, count, first, &first_length) != FullPathKind::kPath) {
+  FullPathKind kind = FullPathName(windows_path, count, first, &first_length);
+  if (kind == FullPathKind::kHostPath) {
+    // Wine moves a host path to its drive only while the path is short
+    // enough, then forms the full path of what it made once more.
+    if (count < kHostPathLimit) {
+      first_length = MapHostPath(prefix_dir, first, first_length);
+    }
+    std::size_t again;
+    if (FullPathName(first, first_length, second, &again) != FullPathKind::kPath) {
+      return false;
+    }
+    for (std::size_t index = 0; index < again; ++index) {
+      first[index] = second[index];
+    }
+    first_length = again;
+  } else if (kind != FullPathKind::kPath) {
     return false;
   }
   if (IsBareName(windows_path, count)) {

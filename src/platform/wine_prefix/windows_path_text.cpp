@@ -138,10 +138,11 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
   }
   const char16_t* rest;
   std::size_t rest_count;
+  FullPathKind kind = FullPathKind::kPath;
   if (IsSeparator(path[0])) {
     // Wine takes a path that starts with a single '/' as a host path.
     if (path[0] == u'/') {
-      return FullPathKind::kNone;
+      kind = FullPathKind::kHostPath;
     }
     out[0] = u'C';
     rest = path;
@@ -161,7 +162,7 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
   out[1] = u':';
   out[2] = u'\\';
   *length = AppendNames(rest, rest_count, out, 3);
-  return FullPathKind::kPath;
+  return kind;
 }
 
 bool SplitFullPath(const char16_t* full, std::size_t length, PathTarget* target) {

@@ -8,9 +8,11 @@
 namespace installstats::wine_prefix {
 
 enum class FullPathKind {
-  kPath,    // a full path was written
-  kDevice,  // the last name is a DOS device (NUL, CON, COM1, ...): no file
-  kNone,    // no local path: empty, a network share, or a host path ("/...")
+  kPath,      // a full path was written
+  kHostPath,  // a host path ("/..."): written as "C:\names", for the caller
+              // to move to the drive whose root holds it (MapHostPath)
+  kDevice,    // the last name is a DOS device (NUL, CON, COM1, ...): no file
+  kNone,      // no local path: empty, or a network share
 };
 
 // The room FullPathName needs for an input of count units.
