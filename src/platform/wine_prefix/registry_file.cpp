@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "memory/allocation.h"
-#include "platform/wine_prefix/registry_escapes.h"
-#include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/registry_key_facts.h"
+#include "platform/wine_prefix/registry_key_path.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -14,182 +13,13 @@ constexpr char kHeader[] = "WINE REGISTRY Version 2";
 constexpr char kArch64[] = "#arch=win64";
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kWow64Node[] = u"WOW6432NODE";
+constexpr char16_t kClasses[] = u"CLASSES";
+constexpr std::size_t kLinksFollowed = 16;
+constexpr int kPasses = 64;
 
-// A key path folded for comparison, components joined by single backslashes.
-class KeyPath {
- public:
-  KeyPath() = default;
-  KeyPath(const KeyPath&) = delete;
-  KeyPath& operator=(const KeyPath&) = delete;
-  ~KeyPath() { ReleaseMemory(units_); }
-
-  // False on lack of memory.
-  bool Assign(const char16_t* sub_key, bool wow64_view) {
-    std::size_t length = 0;
-    while (sub_key[length] != 0) {
-      ++length;
-    }
-    // Room for the inserted "\Wow6432Node" as well.
-    if (length > SIZE_MAX / sizeof(char16_t) - 16) {
-      return false;
-    }
-    units_ = static_cast<char16_t*>(AllocateMemory((length + 16) * sizeof(char16_t)));
-    if (units_ == nullptr) {
-      return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-      char16_t unit = sub_key[i];
-      if (unit == u'\\' && (length_ == 0 || units_[length_ - 1] == u'\\')) {
-        continue;
-      }
-      units_[length_++] = FoldNameUnit(unit);
-    }
-    if (length_ != 0 && units_[length_ - 1] == u'\\') {
-      --length_;
-    }
-    if (wow64_view) {
-      RedirectSoftware();
-    }
-    return true;
-  }
-
-  const char16_t* Units() const { return units_; }
-  std::size_t Length() const { return length_; }
-
- private:
-  // Length of the first component, from start.
-  std::size_t ComponentLength(std::size_t start) const {
-    std::size_t end = start;
-    while (end < length_ && units_[end] != u'\\') {
-      ++end;
-    }
-    return end - start;
-  }
-
-  bool ComponentIs(std::size_t start, const char16_t* name, std::size_t name_length) const {
-    return ComponentLength(start) == name_length &&
-           std::memcmp(units_ + start, name, name_length * sizeof(char16_t)) == 0;
-  }
-
-  // Software\X becomes Software\Wow6432Node\X, unless it names that already.
-  void RedirectSoftware() {
-    constexpr std::size_t kSoftwareLength = sizeof(kSoftware) / sizeof(char16_t) - 1;
-    constexpr std::size_t kNodeLength = sizeof(kWow64Node) / sizeof(char16_t) - 1;
-    if (!ComponentIs(0, kSoftware, kSoftwareLength)) {
-      return;
-    }
-    std::size_t second = kSoftwareLength + 1;
-    if (second < length_ && ComponentIs(second, kWow64Node, kNodeLength)) {
-      return;
-    }
-    std::size_t tail = length_ - kSoftwareLength;  // "\X..." or nothing
-    std::memmove(units_ + kSoftwareLength + 1 + kNodeLength, units_ + kSoftwareLength,
-                 tail * sizeof(char16_t));
-    units_[kSoftwareLength] = u'\\';
-    std::memcpy(units_ + kSoftwareLength + 1, kWow64Node, kNodeLength * sizeof(char16_t));
-    length_ += 1 + kNodeLength;
-  }
-
-  char16_t* units_ = nullptr;
-  std::size_t length_ = 0;
-};
-
-// The units of a section's key name. Most names are plain ASCII with doubled
-// backslashes between components: those bytes are read directly, and the
-// rest of the name, from the first other byte on, through EscapedText.
-class SectionName {
- public:
-  SectionName(const char* at, const char* end) : at_(at), end_(end), escaped_(at, at, ']') {}
-
-  bool Next(char16_t* unit) {
-    if (!escaped_text_) {
-      if (at_ < end_) {
-        char c = *at_;
-        if (c == ']') {
-          ++at_;
-          closed_ = true;
-          return false;
-        }
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-          ++at_;
-          *unit = static_cast<char16_t>(c);
-          return true;
-        }
-        if (c == '\\' && end_ - at_ >= 2 && at_[1] == '\\') {
-          at_ += 2;
-          *unit = u'\\';
-          return true;
-        }
-      }
-      const void* newline = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
-      escaped_ =
-          EscapedText(at_, newline != nullptr ? static_cast<const char*>(newline) : end_, ']');
-      escaped_text_ = true;
-    }
-    if (escaped_.Next(unit)) {
-      return true;
-    }
-    closed_ = escaped_.Closed();
-    return false;
-  }
-
-  bool Closed() const { return closed_; }
-
- private:
-  const char* at_;
-  const char* end_;
-  EscapedText escaped_;
-  bool escaped_text_ = false;
-  bool closed_ = false;
-};
-
-enum class SectionMatch { kOther, kEqual, kBelow };
-
-// Compares the key named by a section line (at points just after '[') with
-// path, without copying the name. The name ends at its ']' on the same line.
-SectionMatch MatchSection(const char* at, const char* end, const KeyPath& path) {
-  SectionName name(at, end);
-  const char16_t* want = path.Units();
-  std::size_t length = path.Length();
-  std::size_t matched = 0;
-  bool started = false;
-  bool separator = false;
-  char16_t unit = 0;
-  while (name.Next(&unit)) {
-    if (unit == u'\\') {
-      separator = started;
-      continue;
-    }
-    if (separator) {
-      if (matched == length) {
-        // A key below path; it counts once its line is well formed.
-        while (name.Next(&unit)) {
-        }
-        return name.Closed() ? SectionMatch::kBelow : SectionMatch::kOther;
-      }
-      if (want[matched] != u'\\') {
-        return SectionMatch::kOther;
-      }
-      ++matched;
-      separator = false;
-    }
-    if (matched == length && length == 0) {
-      started = true;
-      continue;  // every key lies below the root
-    }
-    if (matched == length || FoldNameUnit(unit) != want[matched]) {
-      return SectionMatch::kOther;
-    }
-    ++matched;
-    started = true;
-  }
-  if (!name.Closed()) {
-    return SectionMatch::kOther;
-  }
-  if (length == 0) {
-    return started ? SectionMatch::kBelow : SectionMatch::kEqual;
-  }
-  return matched == length ? SectionMatch::kEqual : SectionMatch::kOther;
+const char* LineEnd(const char* at, const char* end) {
+  const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  return newline != nullptr ? static_cast<const char*>(newline) : end;
 }
 
 const char* SkipBlanks(const char* at, const char* end) {
@@ -199,10 +29,194 @@ const char* SkipBlanks(const char* at, const char* end) {
   return at;
 }
 
-bool StartsWith(const char* at, const char* end, const char* prefix, std::size_t prefix_length) {
-  return static_cast<std::size_t>(end - at) >= prefix_length &&
-         std::memcmp(at, prefix, prefix_length) == 0;
+bool StartsWith(const char* at, const char* end, const char* prefix) {
+  std::size_t length = std::strlen(prefix);
+  return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, prefix, length) == 0;
 }
+
+std::size_t LengthOf(const char16_t* text) {
+  std::size_t length = 0;
+  while (text[length] != 0) {
+    ++length;
+  }
+  return length;
+}
+
+// Walks a requested path to the key it names, component by component, as
+// Wine opens it for a 32-bit process. Each step asks about keys along the
+// way; one pass over the file answers every question about the keys along
+// one guessed path (the probe), and a wrong guess costs another pass.
+//
+// In a 64-bit prefix a key that has a Wow6432Node subkey stands, for a
+// 32-bit process, for that subkey (a step named Wow6432Node itself stays
+// there); below Software\Classes\Wow6432Node, a subkey it lacks is taken
+// from Software\Classes instead. Links are followed everywhere.
+class KeyWalk {
+ public:
+  KeyWalk(const char* text, const char* sections, const char* end, bool wow64_view)
+      : text_(text), sections_(sections), end_(end), wow64_view_(wow64_view) {}
+
+  KeySearch Walk(const KeyPath& requested, RegistryKeyText* values) {
+    KeySearch guessed = Guess(requested);
+    if (guessed != KeySearch::kFound) {
+      return guessed;
+    }
+    KeyPath key;  // the root
+    for (std::size_t step = 0; step < requested.Components(); ++step) {
+      KeySearch taken = Step(requested, step, &key);
+      if (taken != KeySearch::kFound) {
+        return taken;
+      }
+    }
+    bool has_node = false;
+    KeySearch asked = HasWow64Node(key, requested, requested.Components(), &has_node);
+    if (asked != KeySearch::kFound) {
+      return asked;
+    }
+    if (has_node) {
+      KeySearch moved = Descend(&key, kWow64Node, requested, requested.Components());
+      if (moved != KeySearch::kFound) {
+        return moved;
+      }
+    }
+    // The values come with a pass whose probe is the key itself.
+    if (probe_.Components() != key.Components()) {
+      KeySearch covered = Rescan(key, requested, requested.Components());
+      if (covered != KeySearch::kFound) {
+        return covered;
+      }
+    }
+    RegistryKeyText* found = facts_.Values();
+    return values->Append(found->Bytes(), found->Size()) ? KeySearch::kFound : KeySearch::kNoMemory;
+  }
+
+ private:
+  // The first probe: the requested path, below Software\Wow6432Node when
+  // that is where a 64-bit prefix keeps Software for 32-bit processes.
+  KeySearch Guess(const KeyPath& requested) {
+    bool redirect =
+        wow64_view_ && requested.ComponentIs(0, kSoftware) && !requested.ComponentIs(1, kWow64Node);
+    KeyPath guess;
+    if (redirect) {
+      if (!guess.AssignPrefix(requested, 1) || !guess.Append(kWow64Node, LengthOf(kWow64Node)) ||
+          !guess.AppendFrom(requested, 1)) {
+        return KeySearch::kNoMemory;
+      }
+    } else if (!guess.AssignPrefix(requested, requested.Components())) {
+      return KeySearch::kNoMemory;
+    }
+    return Rescan(guess, requested, requested.Components());
+  }
+
+  // Scans with probe = path and then the requested components from
+  // next_step on.
+  KeySearch Rescan(const KeyPath& path, const KeyPath& requested, std::size_t next_step) {
+    if (++passes_ > kPasses) {
+      return KeySearch::kAbsent;
+    }
+    if (!probe_.AssignPrefix(path, path.Components()) || !probe_.AppendFrom(requested, next_step) ||
+        !facts_.Scan(text_, sections_, end_, probe_)) {
+      return KeySearch::kNoMemory;
+    }
+    return KeySearch::kFound;
+  }
+
+  // Makes the facts cover path.
+  KeySearch Cover(const KeyPath& path, const KeyPath& requested, std::size_t next_step) {
+    return path.IsPrefixOf(probe_) ? KeySearch::kFound : Rescan(path, requested, next_step);
+  }
+
+  KeySearch HasWow64Node(const KeyPath& path, const KeyPath& requested, std::size_t next_step,
+                         bool* has_node) {
+    *has_node = false;
+    if (!wow64_view_) {
+      return KeySearch::kFound;
+    }
+    KeySearch covered = Cover(path, requested, next_step);
+    *has_node = covered == KeySearch::kFound && facts_.HasWow64Node(path.Components());
+    return covered;
+  }
+
+  // Moves *key to its subkey name (folded units) if that exists, following
+  // links; kAbsent if it does not.
+  KeySearch Descend(KeyPath* key, const char16_t* name, const KeyPath& requested,
+                    std::size_t next_step) {
+    if (!key->Append(name, LengthOf(name))) {
+      return KeySearch::kNoMemory;
+    }
+    return Settle(key, requested, next_step);
+  }
+
+  // Whether *key exists, following it while it is a link.
+  KeySearch Settle(KeyPath* key, const KeyPath& requested, std::size_t next_step) {
+    for (std::size_t links = 0;; ++links) {
+      KeySearch covered = Cover(*key, requested, next_step);
+      if (covered != KeySearch::kFound) {
+        return covered;
+      }
+      if (!facts_.Exists(key->Components())) {
+        return KeySearch::kAbsent;
+      }
+      if (facts_.LinkAt() != key->Components()) {
+        return KeySearch::kFound;
+      }
+      if (links == kLinksFollowed) {
+        return KeySearch::kLinkLoop;
+      }
+      if (!facts_.LinkReadable()) {
+        return KeySearch::kAbsent;
+      }
+      if (!key->AssignPrefix(facts_.LinkTarget(), facts_.LinkTarget().Components())) {
+        return KeySearch::kNoMemory;
+      }
+    }
+  }
+
+  KeySearch Step(const KeyPath& requested, std::size_t step, KeyPath* key) {
+    bool has_node = false;
+    KeySearch asked = HasWow64Node(*key, requested, step, &has_node);
+    if (asked != KeySearch::kFound) {
+      return asked;
+    }
+    if (has_node) {
+      KeySearch moved = Descend(key, kWow64Node, requested, step + 1);
+      if (moved != KeySearch::kFound || requested.ComponentIs(step, kWow64Node)) {
+        return moved;
+      }
+    }
+    bool below_classes = wow64_view_ && IsClassesNode(*key);
+    KeyPath before;
+    if (below_classes && !before.AssignPrefix(*key, key->Components() - 1)) {
+      return KeySearch::kNoMemory;
+    }
+    std::size_t start = requested.ComponentStart(step);
+    if (!key->Append(requested.Units() + start, requested.ComponentLength(step))) {
+      return KeySearch::kNoMemory;
+    }
+    KeySearch settled = Settle(key, requested, step + 1);
+    if (settled != KeySearch::kAbsent || !below_classes) {
+      return settled;
+    }
+    if (!before.Append(requested.Units() + start, requested.ComponentLength(step)) ||
+        !key->AssignPrefix(before, before.Components())) {
+      return KeySearch::kNoMemory;
+    }
+    return Settle(key, requested, step + 1);
+  }
+
+  static bool IsClassesNode(const KeyPath& key) {
+    return key.Components() == 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
+           key.ComponentIs(2, kWow64Node);
+  }
+
+  const char* text_;
+  const char* sections_;
+  const char* end_;
+  bool wow64_view_;
+  int passes_ = 0;
+  KeyPath probe_;
+  KeyFacts facts_;
+};
 
 }  // namespace
 
@@ -215,86 +229,36 @@ KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub
     return KeySearch::kAbsent;
   }
   const char* end = text + size;
-  const char* line = text;
-  const char* line_end = static_cast<const char*>(std::memchr(line, '\n', size));
-  if (line_end == nullptr) {
-    line_end = end;
-  }
-  constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
-  if (!StartsWith(line, line_end, kHeader, kHeaderLength) ||
-      SkipBlanks(line + kHeaderLength, line_end) !=
-          (line_end > line && line_end[-1] == '\r' ? line_end - 1 : line_end)) {
+  const char* line_end = LineEnd(text, end);
+  const char* header_end = line_end > text && line_end[-1] == '\r' ? line_end - 1 : line_end;
+  if (!StartsWith(text, line_end, kHeader) ||
+      SkipBlanks(text + sizeof(kHeader) - 1, header_end) != header_end) {
     return KeySearch::kAbsent;
   }
 
   // The lines before the first section say which kind of prefix this is.
   bool wow64_view = false;
-  const char* first_section = nullptr;
-  for (line = line_end < end ? line_end + 1 : end; line < end; line = line_end + 1) {
-    line_end =
-        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-    if (line_end == nullptr) {
-      line_end = end;
-    }
+  const char* sections = nullptr;
+  for (const char* line = line_end; line < end; line = line_end) {
+    line = line + 1;
+    line_end = LineEnd(line, end);
     const char* at = SkipBlanks(line, line_end);
     if (at < line_end && *at == '[') {
-      first_section = line;
+      sections = line;
       break;
     }
-    constexpr std::size_t kArchLength = sizeof(kArch64) - 1;
-    if (StartsWith(at, line_end, kArch64, kArchLength)) {
-      wow64_view = true;
-    }
-    if (line_end == end) {
-      break;
-    }
+    wow64_view = wow64_view || StartsWith(at, line_end, kArch64);
   }
 
-  KeyPath path;
-  if (!path.Assign(sub_key, wow64_view)) {
+  KeyPath requested;
+  if (!requested.Assign(sub_key, LengthOf(sub_key))) {
     return KeySearch::kNoMemory;
   }
-  // Only section lines matter until the key's own: jump from one '[' that
-  // starts a line (after blanks) to the next, and copy the lines between a
-  // section of the key and the section after it.
-  bool found = path.Length() == 0;
-  const char* copy_from = nullptr;
-  for (const char* at = first_section; at != nullptr && at < end;) {
-    const char* bracket =
-        static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at)));
-    if (bracket == nullptr) {
-      break;
-    }
-    const char* start = bracket;
-    while (start > text && (start[-1] == ' ' || start[-1] == '\t')) {
-      --start;
-    }
-    at = bracket + 1;
-    if (start != text && start[-1] != '\n') {
-      continue;  // a bracket inside a line
-    }
-    if (copy_from != nullptr &&
-        !values->Append(copy_from, static_cast<std::size_t>(start - copy_from))) {
-      return KeySearch::kNoMemory;
-    }
-    copy_from = nullptr;
-    SectionMatch match = MatchSection(at, end, path);
-    found = found || match != SectionMatch::kOther;
-    if (match == SectionMatch::kEqual) {
-      line_end =
-          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-      if (line_end == nullptr) {
-        break;
-      }
-      copy_from = line_end + 1;
-      at = line_end;
-    }
+  if (sections == nullptr) {
+    return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
   }
-  if (copy_from != nullptr &&
-      !values->Append(copy_from, static_cast<std::size_t>(end - copy_from))) {
-    return KeySearch::kNoMemory;
-  }
-  return found ? KeySearch::kFound : KeySearch::kAbsent;
+  KeyWalk walk(text, sections, end, wow64_view);
+  return walk.Walk(requested, values);
 }
 
 }  // namespace installstats::wine_prefix

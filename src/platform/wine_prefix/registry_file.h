@@ -17,7 +17,8 @@
 
 namespace installstats::wine_prefix {
 
-enum class KeySearch { kFound, kAbsent, kBadPath, kNoMemory };
+// kLinkLoop: links that lead on and on (Wine gives up on them likewise).
+enum class KeySearch { kFound, kAbsent, kBadPath, kLinkLoop, kNoMemory };
 
 // Looks up sub_key (NUL-terminated UTF-16, below HKEY_LOCAL_MACHINE) as a
 // 32-bit process sees it: in a file of a 64-bit prefix (#arch=win64), keys

@@ -16,6 +16,8 @@ class RegistryKeyText {
 
   // Appends count bytes; false on lack of memory, and the text is unchanged.
   [[nodiscard]] bool Append(const char* bytes, std::size_t count);
+  // Drops the bytes, keeping the memory.
+  void Clear() { size_ = 0; }
   // Hands the bytes over to the caller, who releases them with
   // ReleaseMemory; the text is empty afterwards.
   char* Release();

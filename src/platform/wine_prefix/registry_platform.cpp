@@ -16,8 +16,9 @@
 namespace installstats::platform {
 namespace {
 
-constexpr Status kOutOfMemory = 14;   // ERROR_OUTOFMEMORY
-constexpr Status kBadPathname = 161;  // ERROR_BAD_PATHNAME
+constexpr Status kOutOfMemory = 14;       // ERROR_OUTOFMEMORY
+constexpr Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
 
 struct OpenKey {
   char* lines;
@@ -46,6 +47,8 @@ Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
       return kFileNotFound;
     case wine_prefix::KeySearch::kBadPath:
       return kBadPathname;
+    case wine_prefix::KeySearch::kLinkLoop:
+      return kInvalidParameter;
     case wine_prefix::KeySearch::kNoMemory:
       return kOutOfMemory;
   }
