@@ -16,6 +16,8 @@ bool IsQuote(char16_t unit) {
 
 // Writes the result for a text of length units into buffer: quotes dropped,
 // cut, NUL-terminated. text holds at least its first buffer_units units.
+// A quoted text that fills the buffer exactly keeps all its units (Wine drops
+// the last one, and with a buffer of one unit writes before it).
 std::uint32_t PutText(const char16_t* text, std::size_t length, char16_t first, char16_t last,
                       char16_t* buffer, std::uint32_t buffer_units) {
   std::size_t room = buffer_units - 1;
