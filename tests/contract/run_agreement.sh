@@ -77,8 +77,18 @@ for module in "${modules[@]}"; do
     exit 1
   fi
 done
-# system.reg is written when the wineserver exits.
+# system.reg is written when the wineserver exits; text edited by hand
+# (regappend FILE, from the files folder) goes after what Wine wrote.
 wineserver -w
+for module in "${modules[@]}"; do
+  setup=$cases_dir/$module.setup
+  [ -f "$setup" ] || continue
+  while IFS=$'\t' read -r command first _; do
+    if [ "$command" = regappend ]; then
+      cat "$cases_dir/../files/$first" >>"$prefix/system.reg"
+    fi
+  done <"$setup"
+done
 
 status=0
 for module in "${modules[@]}"; do
