@@ -15,6 +15,7 @@ constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kWow64Node[] = u"WOW6432NODE";
 constexpr char16_t kClasses[] = u"CLASSES";
 constexpr std::size_t kLinksFollowed = 16;
+constexpr std::size_t kLongestName = 256;
 constexpr int kPasses = 64;
 
 const char* LineEnd(const char* at, const char* end) {
@@ -161,7 +162,7 @@ class KeyWalk {
         return KeySearch::kFound;
       }
       if (links == kLinksFollowed) {
-        return KeySearch::kLinkLoop;
+        return KeySearch::kUnfollowable;
       }
       if (!facts_.LinkReadable()) {
         return KeySearch::kAbsent;
@@ -173,6 +174,9 @@ class KeyWalk {
   }
 
   KeySearch Step(const KeyPath& requested, std::size_t step, KeyPath* key) {
+    if (requested.ComponentLength(step) > kLongestName) {
+      return KeySearch::kUnfollowable;
+    }
     bool has_node = false;
     KeySearch asked = HasWow64Node(*key, requested, step, &has_node);
     if (asked != KeySearch::kFound) {

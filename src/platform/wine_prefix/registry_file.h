@@ -17,8 +17,9 @@
 
 namespace installstats::wine_prefix {
 
-// kLinkLoop: links that lead on and on (Wine gives up on them likewise).
-enum class KeySearch { kFound, kAbsent, kBadPath, kLinkLoop, kNoMemory };
+// kUnfollowable: a path that Wine refuses to follow beyond an existing key,
+// for a name of more than 256 units or links that lead on and on.
+enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
 
 // Looks up sub_key (NUL-terminated UTF-16, below HKEY_LOCAL_MACHINE) as a
 // 32-bit process sees it: in a file of a 64-bit prefix (#arch=win64), keys

@@ -47,7 +47,7 @@ Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
       return kFileNotFound;
     case wine_prefix::KeySearch::kBadPath:
       return kBadPathname;
-    case wine_prefix::KeySearch::kLinkLoop:
+    case wine_prefix::KeySearch::kUnfollowable:
       return kInvalidParameter;
     case wine_prefix::KeySearch::kNoMemory:
       return kOutOfMemory;
