@@ -18,11 +18,6 @@ constexpr std::size_t kLinksFollowed = 16;
 constexpr std::size_t kLongestName = 256;
 constexpr int kPasses = 64;
 
-const char* LineEnd(const char* at, const char* end) {
-  const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  return newline != nullptr ? static_cast<const char*>(newline) : end;
-}
-
 const char* SkipBlanks(const char* at, const char* end) {
   while (at < end && (*at == ' ' || *at == '\t')) {
     ++at;
@@ -54,8 +49,8 @@ std::size_t LengthOf(const char16_t* text) {
 // from Software\Classes instead. Links are followed everywhere.
 class KeyWalk {
  public:
-  KeyWalk(const char* text, const char* sections, const char* end, bool wow64_view)
-      : text_(text), sections_(sections), end_(end), wow64_view_(wow64_view) {}
+  KeyWalk(RegistryStream* file, std::uint64_t sections, bool wow64_view, bool quick_reject)
+      : file_(file), sections_(sections), wow64_view_(wow64_view), facts_(quick_reject) {}
 
   KeySearch Walk(const KeyPath& requested, RegistryKeyText* values) {
     KeySearch guessed = Guess(requested);
@@ -115,11 +110,18 @@ class KeyWalk {
     if (++passes_ > kPasses) {
       return KeySearch::kAbsent;
     }
-    if (!probe_.AssignPrefix(path, path.Components()) || !probe_.AppendFrom(requested, next_step) ||
-        !facts_.Scan(text_, sections_, end_, probe_)) {
+    if (!probe_.AssignPrefix(path, path.Components()) || !probe_.AppendFrom(requested, next_step)) {
       return KeySearch::kNoMemory;
     }
-    return KeySearch::kFound;
+    switch (facts_.Scan(file_, sections_, probe_)) {
+      case KeyFacts::Scanned::kDone:
+        return KeySearch::kFound;
+      case KeyFacts::Scanned::kNoMemory:
+        return KeySearch::kNoMemory;
+      case KeyFacts::Scanned::kUnreadable:
+        break;
+    }
+    return KeySearch::kAbsent;
   }
 
   // Makes the facts cover path.
@@ -213,56 +215,121 @@ class KeyWalk {
            key.ComponentIs(2, kWow64Node);
   }
 
-  const char* text_;
-  const char* sections_;
-  const char* end_;
+  RegistryStream* file_;
+  std::uint64_t sections_;
   bool wow64_view_;
   int passes_ = 0;
   KeyPath probe_;
   KeyFacts facts_;
 };
 
+// Makes the window hold at least count bytes from *at on (fewer at the end
+// of the file), keeping *at pointing at the same byte. False when the file
+// cannot be read, or when they do not fit in the window.
+bool Need(RegistryStream* file, const char** at, std::size_t count) {
+  while (static_cast<std::size_t>(file->End() - *at) < count) {
+    std::uint64_t offset = file->OffsetOf(*at);
+    RegistryStream::Read read = file->ReadOn(*at);
+    if (read == RegistryStream::Read::kFailed || file->LineStartLost() ||
+        file->OffsetOf(file->Begin()) != offset) {
+      return false;
+    }
+    *at = file->Begin();
+    if (read == RegistryStream::Read::kEnd) {
+      return true;
+    }
+  }
+  return true;
+}
+
+// Reads the lines before the first section: the header line, then which
+// kind of prefix this is. Leaves the window at the first section line.
+KeySearch ReadPrelude(RegistryStream* file, bool* wow64_view, bool* has_sections,
+                      std::uint64_t* sections) {
+  *wow64_view = false;
+  *has_sections = false;
+  constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
+  constexpr std::size_t kArchLength = sizeof(kArch64) - 1;
+  // Room enough to see how a line starts, blanks before it included.
+  constexpr std::size_t kLineStart = 64;
+
+  // The header line: exactly the header, a CR allowed after it.
+  const char* line = file->Begin();
+  if (!Need(file, &line, kHeaderLength + 2)) {
+    return KeySearch::kAbsent;
+  }
+  const char* end = file->End();
+  const char* line_end = line + kHeaderLength;
+  if (!StartsWith(line, end, kHeader)) {
+    return KeySearch::kAbsent;
+  }
+  if (line_end < end && *line_end == '\r') {
+    ++line_end;
+  }
+  if (line_end < end && *line_end != '\n') {
+    return KeySearch::kAbsent;
+  }
+  const void* newline = line_end < end ? line_end : nullptr;
+  while (newline != nullptr) {
+    line = line_end + 1;
+    if (!Need(file, &line, kLineStart + kArchLength)) {
+      return KeySearch::kAbsent;
+    }
+    const char* at = SkipBlanks(line, file->End());
+    if (at < file->End() && *at == '[') {
+      *has_sections = true;
+      *sections = file->OffsetOf(line);
+      return file->ReadOn(line) == RegistryStream::Read::kFailed ? KeySearch::kAbsent
+                                                                 : KeySearch::kFound;
+    }
+    *wow64_view = *wow64_view || StartsWith(at, file->End(), kArch64);
+    // The rest of the line does not matter: on to its end.
+    for (;;) {
+      newline = std::memchr(at, '\n', static_cast<std::size_t>(file->End() - at));
+      if (newline != nullptr) {
+        line_end = static_cast<const char*>(newline);
+        break;
+      }
+      RegistryStream::Read read = file->ReadOn(file->End());
+      if (read != RegistryStream::Read::kMore) {
+        return read == RegistryStream::Read::kFailed ? KeySearch::kAbsent : KeySearch::kFound;
+      }
+      at = file->Begin();
+    }
+  }
+  return KeySearch::kFound;  // the file ends without sections
+}
+
 }  // namespace
 
-KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub_key,
-                         RegistryKeyText* values) {
+KeySearch FindMachineKey(RegistryStream* file, const char16_t* sub_key, RegistryKeyText* values,
+                         bool quick_reject) {
   if (sub_key[0] == u'\\') {
     return KeySearch::kBadPath;
   }
-  if (size == 0) {
-    return KeySearch::kAbsent;
-  }
-  const char* end = text + size;
-  const char* line_end = LineEnd(text, end);
-  const char* header_end = line_end > text && line_end[-1] == '\r' ? line_end - 1 : line_end;
-  if (!StartsWith(text, line_end, kHeader) ||
-      SkipBlanks(text + sizeof(kHeader) - 1, header_end) != header_end) {
-    return KeySearch::kAbsent;
-  }
-
-  // The lines before the first section say which kind of prefix this is.
   bool wow64_view = false;
-  const char* sections = nullptr;
-  for (const char* line = line_end; line < end; line = line_end) {
-    line = line + 1;
-    line_end = LineEnd(line, end);
-    const char* at = SkipBlanks(line, line_end);
-    if (at < line_end && *at == '[') {
-      sections = line;
-      break;
-    }
-    wow64_view = wow64_view || StartsWith(at, line_end, kArch64);
+  bool has_sections = false;
+  std::uint64_t sections = 0;
+  KeySearch prelude = ReadPrelude(file, &wow64_view, &has_sections, &sections);
+  if (prelude != KeySearch::kFound) {
+    return prelude;
   }
-
   KeyPath requested;
   if (!requested.Assign(sub_key, LengthOf(sub_key))) {
     return KeySearch::kNoMemory;
   }
-  if (sections == nullptr) {
+  if (!has_sections) {
     return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
   }
-  KeyWalk walk(text, sections, end, wow64_view);
+  KeyWalk walk(file, sections, wow64_view, quick_reject);
   return walk.Walk(requested, values);
+}
+
+KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub_key,
+                         RegistryKeyText* values, std::size_t chunk, bool quick_reject) {
+  RegistryStream file;
+  file.OpenMemory(text, size, chunk);
+  return FindMachineKey(&file, sub_key, values, quick_reject);
 }
 
 }  // namespace installstats::wine_prefix

@@ -12,8 +12,10 @@
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/wine_prefix/registry_key_text.h"
+#include "platform/wine_prefix/registry_stream.h"
 
 namespace installstats::wine_prefix {
 
@@ -27,8 +29,15 @@ enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
 // backslashes count as one, a trailing one is ignored, a leading one makes
 // the path bad. On kFound, *values holds the value lines of the key's
 // sections (none for a key that has no section of its own).
+// quick_reject: see KeyFacts.
+[[nodiscard]] KeySearch FindMachineKey(RegistryStream* file, const char16_t* sub_key,
+                                       RegistryKeyText* values, bool quick_reject = true);
+
+// The same over a file's bytes in memory, read chunk bytes at a time.
 [[nodiscard]] KeySearch FindMachineKey(const char* text, std::size_t size, const char16_t* sub_key,
-                                       RegistryKeyText* values);
+                                       RegistryKeyText* values,
+                                       std::size_t chunk = RegistryStream::kWindow,
+                                       bool quick_reject = true);
 
 }  // namespace installstats::wine_prefix
 

@@ -98,6 +98,114 @@ struct KeyFacts::Placement {
 
 KeyFacts::~KeyFacts() {
   ReleaseMemory(wow64_node_);
+  ReleaseMemory(plain_block_);
+}
+
+namespace {
+
+// A byte that stands for itself in a section line.
+bool IsPlainByte(char c) {
+  return c >= 0x20 && c < 0x7F && c != '\\' && c != ']';
+}
+
+}  // namespace
+
+bool KeyFacts::PreparePlainProbe(const KeyPath& probe) {
+  if (probe.Length() > UINT32_MAX / 4) {
+    return false;
+  }
+  // Room for every unit as two bytes, and for a word read past the end.
+  std::size_t bytes = 2 * probe.Length() + 8;
+  std::size_t numbers = bytes * sizeof(std::uint32_t);
+  void* block = ReallocateMemory(plain_block_, 2 * bytes + 2 * numbers);
+  if (block == nullptr) {
+    return false;
+  }
+  plain_block_ = block;
+  plain_component_ = static_cast<std::uint32_t*>(block);
+  plain_start_ = plain_component_ + bytes;
+  plain_lower_ = reinterpret_cast<char*>(plain_start_ + bytes);
+  plain_case_ = plain_lower_ + bytes;
+  plain_length_ = 0;
+  std::uint32_t component = 0;
+  std::uint32_t component_start = 0;
+  auto add = [&](char lower, char case_bit) {
+    plain_lower_[plain_length_] = lower;
+    plain_case_[plain_length_] = case_bit;
+    plain_component_[plain_length_] = component;
+    plain_start_[plain_length_] = component_start;
+    ++plain_length_;
+  };
+  for (std::size_t i = 0; i < probe.Length(); ++i) {
+    char16_t unit = probe.Units()[i];
+    if (unit == u'\\') {
+      add('\\', 0);
+      add('\\', 0);
+      ++component;
+      component_start = static_cast<std::uint32_t>(plain_length_);
+    } else if (unit < 0x80 && IsPlainByte(static_cast<char>(unit))) {
+      bool letter = unit >= u'A' && unit <= u'Z';
+      add(static_cast<char>(letter ? unit + (u'a' - u'A') : unit), letter ? 0x20 : 0);
+    } else {
+      break;  // from here on only the general comparison can tell
+    }
+  }
+  std::memset(plain_lower_ + plain_length_, 0, 8);
+  std::memset(plain_case_ + plain_length_, 0, 8);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool KeyFacts::SurelyNoNews(const char* at, const char* end) const {
+  std::size_t room = static_cast<std::size_t>(end - at);
+  std::size_t length = plain_length_ < room ? plain_length_ : room;
+  // Eight bytes at a time while they match, then byte by byte.
+  std::size_t matched = 0;
+  for (; matched + 8 <= length; matched += 8) {
+    std::uint64_t line = 0;
+    std::uint64_t case_bits = 0;
+    std::uint64_t want = 0;
+    std::memcpy(&line, at + matched, 8);
+    std::memcpy(&case_bits, plain_case_ + matched, 8);
+    std::memcpy(&want, plain_lower_ + matched, 8);
+    if (((line | case_bits) ^ want) != 0) {
+      break;
+    }
+  }
+  while (matched < length &&
+         static_cast<char>(at[matched] | plain_case_[matched]) == plain_lower_[matched]) {
+    ++matched;
+  }
+  if (matched == length) {
+    return false;  // a key of the probe's path, or the line needs more bytes
+  }
+  char c = at[matched];
+  if (plain_lower_[matched] == '\\') {
+    // The line's component goes on where the probe's ends: a different
+    // component if the byte is plain; after one backslash, an escape.
+    if ((matched > 0 && plain_lower_[matched - 1] == '\\') || !IsPlainByte(c)) {
+      return false;
+    }
+  } else if (!IsPlainByte(c)) {
+    // Within a component, a separator or the closing bracket ends the line's
+    // component early; at its start they make an empty one, which counts as
+    // none at all.
+    bool separator = room - matched >= 2 && c == '\\' && at[matched + 1] == '\\';
+    if ((c != ']' && !separator) || plain_start_[matched] == matched) {
+      return false;
+    }
+  }
+  // The line's component number plain_component_[matched] differs from the
+  // probe's: the line tells at most that the keys before it exist, and
+  // whether that component is Wow6432Node.
+  const char* component = at + plain_start_[matched];
+  static constexpr char kNode[] = "wow6432node";
+  bool node = end - component > 11 && (component[0] | 0x20) == 'w';
+  for (int i = 1; i < 11 && node; ++i) {
+    char byte = component[i];
+    node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
+  }
+  node = node && (component[11] == ']' || component[11] == '\\');
+  return NoNews(plain_component_[matched], node);
 }
 
 bool KeyFacts::NoNews(std::size_t common, bool wow64_node) const {
@@ -202,20 +310,34 @@ void KeyFacts::ReadLink(const char* body, const char* body_end, std::size_t comp
   link_readable_ = link_target_.Assign(units + kRootLength, count - kRootLength);
 }
 
-bool KeyFacts::TakeBody(const char* body, const char* body_end, std::size_t components,
+bool KeyFacts::TakeBody(const char* bytes, const char* bytes_end, std::size_t components,
                         const KeyPath& probe) {
-  if (components < link_at_) {
-    ReadLink(body, body_end, components);
+  std::size_t count = static_cast<std::size_t>(bytes_end - bytes);
+  if (count == 0) {
+    return true;
   }
-  return components != probe.Components() ||
-         values_.Append(body, static_cast<std::size_t>(body_end - body));
+  if (components < link_at_ && !link_body_.Append(bytes, count)) {
+    return false;
+  }
+  return components != probe.Components() || values_.Append(bytes, count);
 }
 
-bool KeyFacts::Scan(const char* text, const char* sections, const char* end, const KeyPath& probe) {
+void KeyFacts::EndBody(std::size_t components) {
+  if (components < link_at_) {
+    ReadLink(link_body_.Bytes(), link_body_.Bytes() + link_body_.Size(), components);
+  }
+  link_body_.Clear();
+}
+
+KeyFacts::Scanned KeyFacts::Scan(RegistryStream* stream, std::uint64_t sections,
+                                 const KeyPath& probe) {
   std::size_t flags = probe.Components() + 1;
   auto* wow64_node = static_cast<bool*>(ReallocateMemory(wow64_node_, flags));
-  if (wow64_node == nullptr) {
-    return false;
+  if (wow64_node == nullptr || !PreparePlainProbe(probe)) {
+    if (wow64_node != nullptr) {
+      wow64_node_ = wow64_node;
+    }
+    return Scanned::kNoMemory;
   }
   wow64_node_ = wow64_node;
   std::memset(wow64_node_, 0, flags);
@@ -223,30 +345,123 @@ bool KeyFacts::Scan(const char* text, const char* sections, const char* end, con
   link_at_ = kNoLink;
   link_readable_ = false;
   values_.Clear();
+  link_body_.Clear();
+  // A pass right after the lines before the sections finds them in the window.
+  if ((stream->OffsetOf(stream->Begin()) != sections || stream->LineStartLost()) &&
+      !stream->Restart(sections)) {
+    return Scanned::kUnreadable;
+  }
 
   // Only section lines matter: jump from one '[' that starts a line (after
-  // blanks) to the next; the lines in between are a section's body.
-  const char* body = nullptr;
+  // blanks) to the next; the lines in between are a section's body. Places
+  // are file offsets, as the window moves.
+  std::uint64_t position = sections;
+  bool in_body = false;
   std::size_t body_components = 0;
-  for (const char* at = sections; at != nullptr && at < end;) {
-    const char* bracket =
-        static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(end - at)));
-    if (bracket == nullptr) {
-      break;
+  std::uint64_t body_from = 0;
+  std::uint64_t line_from = sections;  // the last line start seen
+  std::uint64_t newline_from = 0;      // where a long section line's end is looked for
+  // Where an offset lies in the window; dropped bytes count as its start.
+  auto at_offset = [stream](std::uint64_t offset) {
+    const char* begin = stream->Begin();
+    std::uint64_t base = stream->OffsetOf(begin);
+    return offset < base ? begin : begin + (offset - base);
+  };
+  for (;;) {
+    const char* begin = stream->Begin();
+    const char* end = stream->End();
+    const char* at = at_offset(position);
+    const void* found =
+        at < end ? std::memchr(at, '[', static_cast<std::size_t>(end - at)) : nullptr;
+    if (found == nullptr) {
+      // Read on, keeping the last line: a section line may start there.
+      const char* take_to = end;
+      if (in_body) {
+        // Blanks that start a line wait: a bracket after them would make
+        // them part of a section line.
+        const char* body_rest = at_offset(body_from);
+        const char* blanks = end;
+        while (blanks > body_rest && (blanks[-1] == ' ' || blanks[-1] == '\t')) {
+          --blanks;
+        }
+        if (blanks < end && (blanks > begin ? blanks[-1] == '\n' : !stream->LineStartLost())) {
+          take_to = blanks;
+        }
+        if (!TakeBody(body_rest, take_to, body_components, probe)) {
+          return Scanned::kNoMemory;
+        }
+      }
+      body_from = stream->OffsetOf(take_to);
+      position = stream->OffsetOf(end);
+      // Only bytes not looked at before, so that a long line costs one look.
+      const void* newline =
+          at < end ? memrchr(at, '\n', static_cast<std::size_t>(end - at)) : nullptr;
+      if (newline != nullptr) {
+        line_from = stream->OffsetOf(static_cast<const char*>(newline) + 1);
+        stream->FoundLineStart();
+      }
+      RegistryStream::Read read = stream->ReadOn(at_offset(line_from));
+      if (read == RegistryStream::Read::kFailed) {
+        return Scanned::kUnreadable;
+      }
+      if (read == RegistryStream::Read::kEnd) {
+        break;
+      }
+      continue;
     }
+    const char* bracket = static_cast<const char*>(found);
     const char* start = bracket;
-    while (start > text && (start[-1] == ' ' || start[-1] == '\t')) {
+    while (start > begin && (start[-1] == ' ' || start[-1] == '\t')) {
       --start;
     }
-    at = bracket + 1;
-    if (start != text && start[-1] != '\n') {
-      continue;  // a bracket inside a line
+    bool line_start = start > begin ? start[-1] == '\n' : !stream->LineStartLost();
+    if (!line_start) {
+      position = stream->OffsetOf(bracket + 1);
+      continue;
     }
-    if (body != nullptr && !TakeBody(body, start, body_components, probe)) {
-      return false;
+    line_from = stream->OffsetOf(start);
+    // Any section line, well formed or not, ends the body before it.
+    if (in_body) {
+      // Blanks before the bracket may have gone with the body already.
+      const char* body_rest = at_offset(body_from);
+      if (body_rest < start && !TakeBody(body_rest, start, body_components, probe)) {
+        return Scanned::kNoMemory;
+      }
+      EndBody(body_components);
+      in_body = false;
     }
-    body = nullptr;
-    Placement place = Place(at, end, probe);
+    // Most section lines differ from the probe early: those need no line end.
+    if (quick_reject_ && SurelyNoNews(bracket + 1, end)) {
+      position = stream->OffsetOf(bracket + 1);
+      continue;
+    }
+    const char* look_from = at_offset(newline_from) > bracket ? at_offset(newline_from) : bracket;
+    const void* newline = std::memchr(look_from, '\n', static_cast<std::size_t>(end - look_from));
+    const char* line_end = static_cast<const char*>(newline);
+    if (line_end == nullptr) {
+      // The section line goes on past the window: read on from its start.
+      position = stream->OffsetOf(start);
+      newline_from = stream->OffsetOf(end);
+      RegistryStream::Read read = stream->ReadOn(start);
+      if (read == RegistryStream::Read::kFailed) {
+        return Scanned::kUnreadable;
+      }
+      if (stream->LineStartLost()) {
+        continue;  // longer than any key's name: a malformed line
+      }
+      if (read == RegistryStream::Read::kMore) {
+        continue;
+      }
+      // The line ends the file.
+      begin = stream->Begin();
+      end = stream->End();
+      bracket =
+          static_cast<const char*>(std::memchr(begin, '[', static_cast<std::size_t>(end - begin)));
+      start = begin;
+      line_end = end;
+    }
+    position = stream->OffsetOf(bracket + 1);
+    Placement place = Place(bracket + 1, line_end, probe);
     if (!place.closed) {
       continue;
     }
@@ -254,16 +469,19 @@ bool KeyFacts::Scan(const char* text, const char* sections, const char* end, con
       deepest_existing_ = place.common;
     }
     if (place.equal) {
-      const char* line_end = LineEnd(at, end);
-      body = line_end < end ? line_end + 1 : end;
+      in_body = true;
       body_components = place.common;
-      at = line_end;
+      body_from = stream->OffsetOf(line_end < end ? line_end + 1 : end);
+      position = body_from;
     } else if (place.wow64_next) {
       wow64_node_[place.common] = true;
     }
   }
-  if (body != nullptr && !TakeBody(body, end, body_components, probe)) {
-    return false;
+  if (in_body) {
+    if (!TakeBody(at_offset(body_from), stream->End(), body_components, probe)) {
+      return Scanned::kNoMemory;
+    }
+    EndBody(body_components);
   }
   // A Wow6432Node subkey on the probe's own path shows as a key of the path.
   for (std::size_t i = 0; i < probe.Components(); ++i) {
@@ -271,7 +489,7 @@ bool KeyFacts::Scan(const char* text, const char* sections, const char* end, con
       wow64_node_[i] = true;
     }
   }
-  return true;
+  return Scanned::kDone;
 }
 
 }  // namespace installstats::wine_prefix

@@ -10,6 +10,7 @@
 
 #include "platform/wine_prefix/registry_key_path.h"
 #include "platform/wine_prefix/registry_key_text.h"
+#include "platform/wine_prefix/registry_stream.h"
 
 namespace installstats::wine_prefix {
 
@@ -17,15 +18,19 @@ class KeyFacts {
  public:
   static constexpr std::size_t kNoLink = SIZE_MAX;
 
-  KeyFacts() = default;
+  // quick_reject: whether section lines that surely tell nothing new are
+  // passed over on their plain bytes alone (always, but for tests that
+  // check it against the full comparison).
+  explicit KeyFacts(bool quick_reject = true) : quick_reject_(quick_reject) {}
   KeyFacts(const KeyFacts&) = delete;
   KeyFacts& operator=(const KeyFacts&) = delete;
   ~KeyFacts();
 
-  // Reads the sections from sections (the first section line) to end; any
-  // facts from an earlier pass are dropped. False on lack of memory.
-  [[nodiscard]] bool Scan(const char* text, const char* sections, const char* end,
-                          const KeyPath& probe);
+  enum class Scanned { kDone, kNoMemory, kUnreadable };
+
+  // Reads the file's sections, from the offset of the first section line to
+  // the end; any facts from an earlier pass are dropped.
+  [[nodiscard]] Scanned Scan(RegistryStream* stream, std::uint64_t sections, const KeyPath& probe);
 
   // About the probe's first components components.
   bool Exists(std::size_t components) const { return components <= deepest_existing_; }
@@ -42,18 +47,38 @@ class KeyFacts {
  private:
   struct Placement;
   Placement Place(const char* at, const char* end, const KeyPath& probe) const;
+  // Writes the probe as plain ASCII section-line bytes, as far as it is
+  // plain ASCII. False on lack of memory.
+  bool PreparePlainProbe(const KeyPath& probe);
+  // Whether the section line at at (just after '[') surely tells nothing new,
+  // judged from its plain bytes alone.
+  bool SurelyNoNews(const char* at, const char* end) const;
   bool NoNews(std::size_t common, bool wow64_node) const;
-  // A section of the probe's first components components spans body.
-  bool TakeBody(const char* body, const char* body_end, std::size_t components,
+  // Bytes of the body of a section of the probe's first components
+  // components, and the end of that body.
+  bool TakeBody(const char* bytes, const char* bytes_end, std::size_t components,
                 const KeyPath& probe);
+  void EndBody(std::size_t components);
   void ReadLink(const char* body, const char* body_end, std::size_t components);
 
+  bool quick_reject_;
   bool* wow64_node_ = nullptr;  // Components() + 1 of them
+  // The probe's plain ASCII bytes as a section line has them, components
+  // joined by "\\\\", in lower case; per byte: 0x20 for a letter (either
+  // case matches), the component it belongs to (a separator: the one before
+  // it) and where that component starts. One allocation holds all four.
+  void* plain_block_ = nullptr;
+  char* plain_lower_ = nullptr;
+  char* plain_case_ = nullptr;
+  std::uint32_t* plain_component_ = nullptr;
+  std::uint32_t* plain_start_ = nullptr;
+  std::size_t plain_length_ = 0;
   std::size_t deepest_existing_ = 0;
   std::size_t link_at_ = kNoLink;
   bool link_readable_ = false;
   KeyPath link_target_;
   RegistryKeyText values_;
+  RegistryKeyText link_body_;  // the body of a section that may be a link
 };
 
 }  // namespace installstats::wine_prefix

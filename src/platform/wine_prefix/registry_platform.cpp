@@ -10,7 +10,7 @@
 #include "platform/wine_prefix/prefix_location.h"
 #include "platform/wine_prefix/registry_file.h"
 #include "platform/wine_prefix/registry_key_text.h"
-#include "platform/wine_prefix/registry_mapped_file.h"
+#include "platform/wine_prefix/registry_stream.h"
 #include "platform/wine_prefix/registry_value.h"
 
 namespace installstats::platform {
@@ -35,12 +35,12 @@ Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
   if (!file_path.Append("/system.reg")) {
     return kOutOfMemory;
   }
-  wine_prefix::RegistryMappedFile file;
-  if (!file.Open(file_path.CStr())) {
+  wine_prefix::RegistryStream file;
+  if (!file.OpenFile(file_path.CStr())) {
     return kFileNotFound;
   }
   wine_prefix::RegistryKeyText values;
-  switch (wine_prefix::FindMachineKey(file.Bytes(), file.Size(), sub_key, &values)) {
+  switch (wine_prefix::FindMachineKey(&file, sub_key, &values)) {
     case wine_prefix::KeySearch::kFound:
       break;
     case wine_prefix::KeySearch::kAbsent:
