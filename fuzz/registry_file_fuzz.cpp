@@ -2,7 +2,9 @@
 // first line, if it starts with '>', names the key and value to look up
 // ("KEY|VALUE", UTF-8 bytes widened unit by unit); otherwise the product's
 // key and value are looked up. Every result must come back without a fault,
-// and a query must keep to the buffer it is given.
+// a query must keep to the buffer it is given, and reading the file in
+// small pieces (their size taken from the input), with or without passing
+// over section lines on their plain bytes, must find the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,8 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text in an allocation of its own size, so that reading past it shows.
   std::vector<char> file(text, text + text_size);
   wine_prefix::RegistryKeyText values;
-  if (wine_prefix::FindMachineKey(file.data(), file.size(), key.data(), &values) ==
-      wine_prefix::KeySearch::kFound) {
+  wine_prefix::KeySearch found =
+      wine_prefix::FindMachineKey(file.data(), file.size(), key.data(), &values);
+  wine_prefix::RegistryKeyText pieces;
+  std::size_t chunk = 1 + (size != 0 ? data[size - 1] % 13 : 0);
+  bool quick_reject = size == 0 || (data[size - 1] & 0x80) == 0;
+  if (wine_prefix::FindMachineKey(file.data(), file.size(), key.data(), &pieces, chunk,
+                                  quick_reject) != found) {
+    __builtin_trap();
+  }
+  if (pieces.Size() != values.Size() ||
+      (values.Size() != 0 && std::memcmp(pieces.Bytes(), values.Bytes(), values.Size()) != 0)) {
+    __builtin_trap();
+  }
+  if (found == wine_prefix::KeySearch::kFound) {
     Query(values, value.data(), 1040);
     Query(values, value.data(), 3);
     Query(values, value.data(), 0);

@@ -37,13 +37,14 @@ struct Lookup {
   std::vector<std::uint8_t> data;
 };
 
-Lookup Look(const std::string& text, const char16_t* key, const char16_t* value) {
+Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
+            std::size_t chunk = wine_prefix::RegistryStream::kWindow) {
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
   wine_prefix::RegistryKeyText values;
   Lookup result;
-  result.search = wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values);
+  result.search = wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values, chunk);
   if (result.search == KeySearch::kFound) {
     std::vector<std::uint8_t> buffer(1040);
     std::uint32_t size = 1040;
@@ -159,6 +160,45 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
     EXPECT_EQ(result.type, c.type) << c.lines;
     EXPECT_EQ(result.data, c.data) << c.lines;
   }
+}
+
+// The file is read through a window of its own: wherever the reads split it,
+// and however long its lines, every lookup gives the same.
+TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
+  const std::string long_text(3 << 19, 'x');  // longer than the window may grow
+  const std::string text =
+      kHeader + "#arch=win64\n\n" + "[" + long_text + "]\n\"v\"=\"no\"\n" +
+      "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n" + "\"Long\"=\"" + long_text +
+      "\"\n" + kProductSection.substr(kProductSection.find('\n') + 1) +
+      "  [System\\\\Link] 1\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,65,00,\\\n" +
+      "  67,00,69,00,73,00,74,00,72,00,79,00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,\\\n" +
+      "  65,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,5c,00,54,00\n" +
+      "[System\\\\T\\\\Sub]\n\"v\"=\"linked\"\n";
+  struct Query {
+    const char16_t* key;
+    const char16_t* value;
+  };
+  const Query queries[] = {{kProductKey, u"DataFolder"},
+                           {kProductKey, u"Blob"},
+                           {kProductKey, u"Long"},
+                           {u"System\\Link\\Sub", u"v"},
+                           {u"Software\\QUELT Software", u"v"}};
+  for (const Query& query : queries) {
+    Lookup whole = Look(text, query.key, query.value);
+    ASSERT_EQ(whole.search, KeySearch::kFound);
+    for (std::size_t chunk : {1, 3, 64, 4096}) {
+      Lookup pieces = Look(text, query.key, query.value, chunk);
+      EXPECT_EQ(pieces.search, whole.search) << "chunk " << chunk;
+      EXPECT_EQ(pieces.status, whole.status) << "chunk " << chunk;
+      EXPECT_EQ(pieces.type, whole.type) << "chunk " << chunk;
+      EXPECT_EQ(pieces.data, whole.data) << "chunk " << chunk;
+    }
+  }
+  EXPECT_EQ(Look(text, kProductKey, u"DataFolder").data,
+            Utf16(u"C:\\Quelt" + std::u16string(1, u'\0')));
+  EXPECT_EQ(Look(text, kProductKey, u"Long").status, platform::kMoreData);
+  EXPECT_EQ(Look(text, u"System\\Link\\Sub", u"v").data,
+            Utf16(u"linked" + std::u16string(1, u'\0')));
 }
 
 }  // namespace
