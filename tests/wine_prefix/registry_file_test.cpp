@@ -201,4 +201,12 @@ TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
             Utf16(u"linked" + std::u16string(1, u'\0')));
 }
 
+TEST(RegistryFileWindow, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
+  const std::string text = kHeader + std::string(300, ' ') + kProductSection;
+  for (std::size_t chunk : {1, 5, 77, 4096}) {
+    EXPECT_EQ(Look(text, kProductKey, u"DataFolder", chunk).status, platform::kSuccess)
+        << "chunk " << chunk;
+  }
+}
+
 }  // namespace

@@ -250,8 +250,6 @@ KeySearch ReadPrelude(RegistryStream* file, bool* wow64_view, bool* has_sections
   *has_sections = false;
   constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
   constexpr std::size_t kArchLength = sizeof(kArch64) - 1;
-  // Room enough to see how a line starts, blanks before it included.
-  constexpr std::size_t kLineStart = 64;
 
   // The header line: exactly the header, a CR allowed after it.
   const char* line = file->Begin();
@@ -272,10 +270,23 @@ KeySearch ReadPrelude(RegistryStream* file, bool* wow64_view, bool* has_sections
   const void* newline = line_end < end ? line_end : nullptr;
   while (newline != nullptr) {
     line = line_end + 1;
-    if (!Need(file, &line, kLineStart + kArchLength)) {
+    // The line's first byte that is not blank, however many blanks come
+    // first, and room after it to see how the line goes on.
+    std::size_t blanks = 0;
+    for (;;) {
+      std::size_t wanted = blanks + kArchLength + 1;
+      if (!Need(file, &line, wanted)) {
+        return KeySearch::kAbsent;
+      }
+      blanks = static_cast<std::size_t>(SkipBlanks(line + blanks, file->End()) - line);
+      if (line + blanks < file->End() || static_cast<std::size_t>(file->End() - line) < wanted) {
+        break;  // a byte that is not blank, or the end of the file
+      }
+    }
+    if (!Need(file, &line, blanks + kArchLength)) {
       return KeySearch::kAbsent;
     }
-    const char* at = SkipBlanks(line, file->End());
+    const char* at = line + blanks;
     if (at < file->End() && *at == '[') {
       *has_sections = true;
       *sections = file->OffsetOf(line);

@@ -4,67 +4,17 @@
 
 #include "memory/allocation.h"
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry_escapes.h"
 #include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/registry_section_line.h"
 #include "platform/wine_prefix/registry_value.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
 constexpr char16_t kWow64Node[] = u"WOW6432NODE";
-constexpr std::size_t kWow64NodeLength = sizeof(kWow64Node) / sizeof(char16_t) - 1;
 constexpr char16_t kMachineRoot[] = u"\\REGISTRY\\MACHINE";
 constexpr std::uint32_t kTypeLink = 6;
 constexpr std::uint32_t kLargestLink = 2048;
-
-// The units of a section's key name. Most names are plain ASCII with doubled
-// backslashes between components: those bytes are read directly, and the
-// rest of the name, from the first other byte on, through EscapedText.
-class SectionName {
- public:
-  SectionName(const char* at, const char* end) : at_(at), end_(end), escaped_(at, at, ']') {}
-
-  bool Next(char16_t* unit) {
-    if (!escaped_text_) {
-      if (at_ < end_) {
-        char c = *at_;
-        if (c == ']') {
-          ++at_;
-          closed_ = true;
-          return false;
-        }
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-          ++at_;
-          *unit = static_cast<char16_t>(c);
-          return true;
-        }
-        if (c == '\\' && end_ - at_ >= 2 && at_[1] == '\\') {
-          at_ += 2;
-          *unit = u'\\';
-          return true;
-        }
-      }
-      const void* newline = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
-      escaped_ =
-          EscapedText(at_, newline != nullptr ? static_cast<const char*>(newline) : end_, ']');
-      escaped_text_ = true;
-    }
-    if (escaped_.Next(unit)) {
-      return true;
-    }
-    closed_ = escaped_.Closed();
-    return false;
-  }
-
-  bool Closed() const { return closed_; }
-
- private:
-  const char* at_;
-  const char* end_;
-  EscapedText escaped_;
-  bool escaped_text_ = false;
-  bool closed_ = false;
-};
 
 const char* LineEnd(const char* at, const char* end) {
   const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
@@ -84,192 +34,8 @@ bool IsLinkMark(const char* line, const char* line_end) {
 
 }  // namespace
 
-// Where a section's key lies against the probe: how many of its first
-// components it shares; whether it is that key itself, or else whether the
-// component after the shared ones is Wow6432Node; and whether its line is
-// well formed (closed). A line that cannot tell anything new is left
-// unread, as if malformed.
-struct KeyFacts::Placement {
-  std::size_t common = 0;
-  bool equal = false;
-  bool wow64_next = false;
-  bool closed = false;
-};
-
 KeyFacts::~KeyFacts() {
   ReleaseMemory(wow64_node_);
-  ReleaseMemory(plain_block_);
-}
-
-namespace {
-
-// A byte that stands for itself in a section line.
-bool IsPlainByte(char c) {
-  return c >= 0x20 && c < 0x7F && c != '\\' && c != ']';
-}
-
-}  // namespace
-
-bool KeyFacts::PreparePlainProbe(const KeyPath& probe) {
-  if (probe.Length() > UINT32_MAX / 4) {
-    return false;
-  }
-  // Room for every unit as two bytes, and for a word read past the end.
-  std::size_t bytes = 2 * probe.Length() + 8;
-  std::size_t numbers = bytes * sizeof(std::uint32_t);
-  void* block = ReallocateMemory(plain_block_, 2 * bytes + 2 * numbers);
-  if (block == nullptr) {
-    return false;
-  }
-  plain_block_ = block;
-  plain_component_ = static_cast<std::uint32_t*>(block);
-  plain_start_ = plain_component_ + bytes;
-  plain_lower_ = reinterpret_cast<char*>(plain_start_ + bytes);
-  plain_case_ = plain_lower_ + bytes;
-  plain_length_ = 0;
-  std::uint32_t component = 0;
-  std::uint32_t component_start = 0;
-  auto add = [&](char lower, char case_bit) {
-    plain_lower_[plain_length_] = lower;
-    plain_case_[plain_length_] = case_bit;
-    plain_component_[plain_length_] = component;
-    plain_start_[plain_length_] = component_start;
-    ++plain_length_;
-  };
-  for (std::size_t i = 0; i < probe.Length(); ++i) {
-    char16_t unit = probe.Units()[i];
-    if (unit == u'\\') {
-      add('\\', 0);
-      add('\\', 0);
-      ++component;
-      component_start = static_cast<std::uint32_t>(plain_length_);
-    } else if (unit < 0x80 && IsPlainByte(static_cast<char>(unit))) {
-      bool letter = unit >= u'A' && unit <= u'Z';
-      add(static_cast<char>(letter ? unit + (u'a' - u'A') : unit), letter ? 0x20 : 0);
-    } else {
-      break;  // from here on only the general comparison can tell
-    }
-  }
-  std::memset(plain_lower_ + plain_length_, 0, 8);
-  std::memset(plain_case_ + plain_length_, 0, 8);
-  return true;
-}
-
-[[gnu::always_inline]] inline bool KeyFacts::SurelyNoNews(const char* at, const char* end) const {
-  std::size_t room = static_cast<std::size_t>(end - at);
-  std::size_t length = plain_length_ < room ? plain_length_ : room;
-  // Eight bytes at a time while they match, then byte by byte.
-  std::size_t matched = 0;
-  for (; matched + 8 <= length; matched += 8) {
-    std::uint64_t line = 0;
-    std::uint64_t case_bits = 0;
-    std::uint64_t want = 0;
-    std::memcpy(&line, at + matched, 8);
-    std::memcpy(&case_bits, plain_case_ + matched, 8);
-    std::memcpy(&want, plain_lower_ + matched, 8);
-    if (((line | case_bits) ^ want) != 0) {
-      break;
-    }
-  }
-  while (matched < length &&
-         static_cast<char>(at[matched] | plain_case_[matched]) == plain_lower_[matched]) {
-    ++matched;
-  }
-  if (matched == length) {
-    return false;  // a key of the probe's path, or the line needs more bytes
-  }
-  char c = at[matched];
-  if (plain_lower_[matched] == '\\') {
-    // The line's component goes on where the probe's ends: a different
-    // component if the byte is plain; after one backslash, an escape.
-    if ((matched > 0 && plain_lower_[matched - 1] == '\\') || !IsPlainByte(c)) {
-      return false;
-    }
-  } else if (!IsPlainByte(c)) {
-    // Within a component, a separator or the closing bracket ends the line's
-    // component early; at its start they make an empty one, which counts as
-    // none at all.
-    bool separator = room - matched >= 2 && c == '\\' && at[matched + 1] == '\\';
-    if ((c != ']' && !separator) || plain_start_[matched] == matched) {
-      return false;
-    }
-  }
-  // The line's component number plain_component_[matched] differs from the
-  // probe's: the line tells at most that the keys before it exist, and
-  // whether that component is Wow6432Node.
-  const char* component = at + plain_start_[matched];
-  static constexpr char kNode[] = "wow6432node";
-  bool node = end - component > 11 && (component[0] | 0x20) == 'w';
-  for (int i = 1; i < 11 && node; ++i) {
-    char byte = component[i];
-    node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
-  }
-  node = node && (component[11] == ']' || component[11] == '\\');
-  return NoNews(plain_component_[matched], node);
-}
-
-bool KeyFacts::NoNews(std::size_t common, bool wow64_node) const {
-  return common <= deepest_existing_ && (!wow64_node || wow64_node_[common]);
-}
-
-KeyFacts::Placement KeyFacts::Place(const char* at, const char* end, const KeyPath& probe) const {
-  SectionName name(at, end);
-  const char16_t* want = probe.Units();
-  const std::size_t length = probe.Length();
-  const std::size_t components = probe.Components();
-  Placement place;
-  bool matching = true;      // every component so far is the probe's
-  std::size_t position = 0;  // in want: the start of component place.common
-  bool in_component = false;
-  std::size_t offset = 0;  // units of the current component so far
-  bool same = components != 0;
-  bool wow64 = true;
-
-  auto end_component = [&] {
-    if (matching) {
-      if (same && (position + offset == length || want[position + offset] == u'\\')) {
-        ++place.common;
-        position += offset + 1;
-      } else {
-        matching = false;
-        place.wow64_next = wow64 && offset == kWow64NodeLength;
-      }
-    }
-    in_component = false;
-    offset = 0;
-    same = place.common < components;
-    wow64 = true;
-  };
-
-  char16_t unit = 0;
-  while (name.Next(&unit)) {
-    if (unit == u'\\') {
-      if (in_component) {
-        end_component();
-        if (!matching && NoNews(place.common, place.wow64_next)) {
-          return Placement{};
-        }
-      }
-      continue;
-    }
-    in_component = true;
-    if (!matching) {
-      continue;  // only whether the line is well formed is left to learn
-    }
-    char16_t folded = FoldNameUnit(unit);
-    same = same && position + offset < length && want[position + offset] == folded;
-    wow64 = wow64 && offset < kWow64NodeLength && kWow64Node[offset] == folded;
-    ++offset;
-    if (!same && !wow64 && NoNews(place.common, false)) {
-      return Placement{};
-    }
-  }
-  if (in_component) {
-    end_component();
-  }
-  place.closed = name.Closed();
-  place.equal = matching;
-  return place;
 }
 
 void KeyFacts::ReadLink(const char* body, const char* body_end, std::size_t components) {
@@ -333,7 +99,7 @@ KeyFacts::Scanned KeyFacts::Scan(RegistryStream* stream, std::uint64_t sections,
                                  const KeyPath& probe) {
   std::size_t flags = probe.Components() + 1;
   auto* wow64_node = static_cast<bool*>(ReallocateMemory(wow64_node_, flags));
-  if (wow64_node == nullptr || !PreparePlainProbe(probe)) {
+  if (wow64_node == nullptr || !plain_.Prepare(probe)) {
     if (wow64_node != nullptr) {
       wow64_node_ = wow64_node;
     }
@@ -431,7 +197,10 @@ KeyFacts::Scanned KeyFacts::Scan(RegistryStream* stream, std::uint64_t sections,
       in_body = false;
     }
     // Most section lines differ from the probe early: those need no line end.
-    if (quick_reject_ && SurelyNoNews(bracket + 1, end)) {
+    KnownKeys known{deepest_existing_, wow64_node_};
+    PlainProbe::Verdict verdict =
+        quick_reject_ ? plain_.Judge(bracket + 1, end) : PlainProbe::Verdict{false, 0, false};
+    if (verdict.decided && known.Knows(verdict.component, verdict.wow64_node)) {
       position = stream->OffsetOf(bracket + 1);
       continue;
     }
@@ -461,7 +230,7 @@ KeyFacts::Scanned KeyFacts::Scan(RegistryStream* stream, std::uint64_t sections,
       line_end = end;
     }
     position = stream->OffsetOf(bracket + 1);
-    Placement place = Place(bracket + 1, line_end, probe);
+    SectionPlace place = PlaceSectionLine(bracket + 1, line_end, probe, known);
     if (!place.closed) {
       continue;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/wine_prefix/registry_key_path.h"
 #include "platform/wine_prefix/registry_key_text.h"
+#include "platform/wine_prefix/registry_plain_probe.h"
 #include "platform/wine_prefix/registry_stream.h"
 
 namespace installstats::wine_prefix {
@@ -45,15 +46,6 @@ class KeyFacts {
   RegistryKeyText* Values() { return &values_; }
 
  private:
-  struct Placement;
-  Placement Place(const char* at, const char* end, const KeyPath& probe) const;
-  // Writes the probe as plain ASCII section-line bytes, as far as it is
-  // plain ASCII. False on lack of memory.
-  bool PreparePlainProbe(const KeyPath& probe);
-  // Whether the section line at at (just after '[') surely tells nothing new,
-  // judged from its plain bytes alone.
-  bool SurelyNoNews(const char* at, const char* end) const;
-  bool NoNews(std::size_t common, bool wow64_node) const;
   // Bytes of the body of a section of the probe's first components
   // components, and the end of that body.
   bool TakeBody(const char* bytes, const char* bytes_end, std::size_t components,
@@ -63,16 +55,7 @@ class KeyFacts {
 
   bool quick_reject_;
   bool* wow64_node_ = nullptr;  // Components() + 1 of them
-  // The probe's plain ASCII bytes as a section line has them, components
-  // joined by "\\\\", in lower case; per byte: 0x20 for a letter (either
-  // case matches), the component it belongs to (a separator: the one before
-  // it) and where that component starts. One allocation holds all four.
-  void* plain_block_ = nullptr;
-  char* plain_lower_ = nullptr;
-  char* plain_case_ = nullptr;
-  std::uint32_t* plain_component_ = nullptr;
-  std::uint32_t* plain_start_ = nullptr;
-  std::size_t plain_length_ = 0;
+  PlainProbe plain_;
   std::size_t deepest_existing_ = 0;
   std::size_t link_at_ = kNoLink;
   bool link_readable_ = false;
