@@ -94,12 +94,20 @@ class PlainProbe {
   // whether that component is Wow6432Node.
   const char* component = at + component_start_[matched];
   static constexpr char kNode[] = "wow6432node";
-  bool node = end - component > 11 && (component[0] | 0x20) == 'w';
-  for (int i = 1; i < 11 && node; ++i) {
+  bool node = true;
+  for (int i = 0; i < 11 && node; ++i) {
+    if (component + i >= end) {
+      return Verdict{false, 0, false};  // too few bytes yet to tell
+    }
     char byte = component[i];
     node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
   }
-  node = node && (component[11] == ']' || component[11] == '\\');
+  if (node) {
+    if (component + 11 >= end) {
+      return Verdict{false, 0, false};
+    }
+    node = component[11] == ']' || component[11] == '\\';
+  }
   return Verdict{true, component_[matched], node};
 }
 
