@@ -19,10 +19,6 @@ char16_t AnsiUnit(std::uint8_t byte) {
   return byte;
 }
 
-bool IsContinuation(std::uint8_t byte) {
-  return byte >= 0x80 && byte <= 0xBF;
-}
-
 std::size_t PutCodePoint(std::uint32_t code, char16_t* units) {
   if (code < 0x10000) {
     units[0] = static_cast<char16_t>(code);
@@ -43,18 +39,17 @@ std::size_t PutCodePoint(std::uint32_t code, char16_t* units) {
 // with the lead into one U+FFFD. C0, C1 and F5-FF are never leads.
 std::size_t ProfileDecoder::DecodeUtf8(std::uint8_t byte, char16_t* units) {
   std::size_t written = 0;
-  if (continuations_needed_ != 0) {
-    if (!IsContinuation(byte)) {
-      continuations_needed_ = 0;
+  if (continuations_seen_ < lead_.continuations) {
+    if (!IsUtf8Continuation(byte)) {
+      lead_ = Utf8Lead{};
       units[written++] = kReplacement;  // then the byte starts afresh, below
-    } else if (continuations_seen_ == 0 && (byte < second_low_ || byte > second_high_)) {
-      continuations_needed_ = 0;
+    } else if (continuations_seen_ == 0 && !lead_.AcceptsSecond(byte)) {
+      lead_ = Utf8Lead{};
       units[written++] = kReplacement;
       return written;
     } else {
       code_ = (code_ << 6) | (byte & 0x3Fu);
-      if (++continuations_seen_ == continuations_needed_) {
-        continuations_needed_ = 0;
+      if (++continuations_seen_ == lead_.continuations) {
         written += PutCodePoint(code_, units + written);
       }
       return written;
@@ -64,29 +59,10 @@ std::size_t ProfileDecoder::DecodeUtf8(std::uint8_t byte, char16_t* units) {
     units[written++] = byte;
     return written;
   }
-  second_low_ = 0x80;
-  second_high_ = 0xBF;
+  lead_ = ClassifyUtf8Lead(byte);
   continuations_seen_ = 0;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuations_needed_ = 1;
-    code_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuations_needed_ = 2;
-    code_ = byte & 0x0Fu;
-    if (byte == 0xE0) {
-      second_low_ = 0xA0;
-    } else if (byte == 0xED) {
-      second_high_ = 0x9F;
-    }
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuations_needed_ = 3;
-    code_ = byte & 0x07u;
-    if (byte == 0xF0) {
-      second_low_ = 0x90;
-    } else if (byte == 0xF4) {
-      second_high_ = 0x8F;
-    }
-  } else {
+  code_ = lead_.value_bits;
+  if (lead_.continuations == 0) {
     units[written++] = kReplacement;
   }
   return written;
@@ -166,8 +142,8 @@ std::size_t ProfileDecoder::Finish(char16_t* units) {
   // A last byte without its pair is no unit: Wine pairs it with whatever
   // lies after the file in its memory, which is no content of the file.
   has_odd_byte_ = false;
-  if (encoding_ == Encoding::kUtf8 && continuations_needed_ != 0) {
-    continuations_needed_ = 0;
+  if (encoding_ == Encoding::kUtf8 && continuations_seen_ < lead_.continuations) {
+    lead_ = Utf8Lead{};
     units[0] = kReplacement;
     return 1;
   }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wine_prefix/utf8_lead.h"
+
 namespace installstats::wine_prefix {
 
 class ProfileDecoder {
@@ -36,12 +38,11 @@ class ProfileDecoder {
   // UTF-16: the first byte of a unit whose second has not come yet.
   bool has_odd_byte_ = false;
   std::uint8_t odd_byte_ = 0;
-  // UTF-8: the sequence under way.
-  std::uint32_t code_ = 0;
-  std::uint8_t continuations_needed_ = 0;
+  // UTF-8: the sequence is under way while fewer continuation bytes than its
+  // lead needs have been seen.
+  Utf8Lead lead_;
   std::uint8_t continuations_seen_ = 0;
-  std::uint8_t second_low_ = 0x80;
-  std::uint8_t second_high_ = 0xBF;
+  std::uint32_t code_ = 0;
 };
 
 }  // namespace installstats::wine_prefix

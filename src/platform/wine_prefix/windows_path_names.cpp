@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/wine_prefix/utf8_lead.h"
 #include "platform/wine_prefix/windows_path_case.h"
 
 namespace installstats::wine_prefix {
@@ -17,59 +18,30 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-bool IsContinuation(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
 // Reads one code point from bytes (NUL-terminated) as Wine does; sets
 // *consumed to the bytes it spans. Ill-formed input gives U+FFFD.
 char32_t DecodeOne(const std::uint8_t* bytes, std::size_t* consumed) {
-  std::uint8_t lead = bytes[0];
   *consumed = 1;
-  if (lead < 0x80) {
-    return lead;
+  if (bytes[0] < 0x80) {
+    return bytes[0];
   }
-  std::size_t length;
-  std::uint8_t second_low = 0x80;
-  std::uint8_t second_high = 0xBF;
-  char32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-    if (lead == 0xE0) {
-      second_low = 0xA0;
-    } else if (lead == 0xED) {
-      second_high = 0x9F;
-    }
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-    if (lead == 0xF0) {
-      second_low = 0x90;
-    } else if (lead == 0xF4) {
-      second_high = 0x8F;
-    }
-  } else {
+  Utf8Lead lead = ClassifyUtf8Lead(bytes[0]);
+  if (lead.continuations == 0 || !IsUtf8Continuation(bytes[1])) {
     return kReplacement;
   }
-  if (!IsContinuation(bytes[1])) {
-    return kReplacement;
-  }
-  if (bytes[1] < second_low || bytes[1] > second_high) {
+  if (!lead.AcceptsSecond(bytes[1])) {
     *consumed = 2;
     return kReplacement;
   }
-  for (std::size_t index = 1; index < length; ++index) {
-    if (!IsContinuation(bytes[index])) {
+  char32_t value = lead.value_bits;
+  for (std::size_t index = 1; index <= lead.continuations; ++index) {
+    if (!IsUtf8Continuation(bytes[index])) {
       *consumed = index;
       return kReplacement;
     }
     value = (value << 6) | (bytes[index] & 0x3Fu);
   }
-  *consumed = length;
+  *consumed = 1u + lead.continuations;
   return value;
 }
 
