@@ -2,10 +2,6 @@
 // platform operations once per command, printing each command line followed
 // by a TAB and its result. Built for Windows against the real Win32 layer and
 // natively against the stand-in; the two outputs must be identical.
-//
-// A build that has only one platform module defines INSTALLSTATS_PROBE_INI=0
-// or INSTALLSTATS_PROBE_REGISTRY=0; a command of the missing module then
-// stops the run.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -19,34 +15,18 @@
 #include "probe_commands.h"
 #include "probe_text.h"
 
-#ifndef INSTALLSTATS_PROBE_REGISTRY
-#define INSTALLSTATS_PROBE_REGISTRY 1
-#endif
-#ifndef INSTALLSTATS_PROBE_INI
-#define INSTALLSTATS_PROBE_INI 1
-#endif
-
 namespace {
 
-enum class Outcome { kDone, kMalformed, kUnsupported };
-
-Outcome Run(const std::vector<std::string>& fields, std::string* result) {
+// False when the command is malformed.
+bool Run(const std::vector<std::string>& fields, std::string* result) {
   const std::string& command = fields[0];
   if (command == "reg" || command == "regsize") {
-#if INSTALLSTATS_PROBE_REGISTRY
-    return probe::RunRegistryCommand(fields, result) ? Outcome::kDone : Outcome::kMalformed;
-#else
-    return Outcome::kUnsupported;
-#endif
+    return probe::RunRegistryCommand(fields, result);
   }
   if (command == "ini") {
-#if INSTALLSTATS_PROBE_INI
-    return probe::RunIniCommand(fields, result) ? Outcome::kDone : Outcome::kMalformed;
-#else
-    return Outcome::kUnsupported;
-#endif
+    return probe::RunIniCommand(fields, result);
   }
-  return Outcome::kMalformed;
+  return false;
 }
 
 }  // namespace
@@ -66,17 +46,11 @@ int main() {
       continue;
     }
     std::string result;
-    switch (Run(probe::SplitFields(line), &result)) {
-      case Outcome::kDone:
-        std::cout << line << '\t' << result << '\n';
-        break;
-      case Outcome::kMalformed:
-        std::cerr << "line " << number << ": malformed command: " << line << '\n';
-        return 2;
-      case Outcome::kUnsupported:
-        std::cerr << "line " << number << ": this build lacks the command: " << line << '\n';
-        return 3;
+    if (!Run(probe::SplitFields(line), &result)) {
+      std::cerr << "line " << number << ": malformed command: " << line << '\n';
+      return 2;
     }
+    std::cout << line << '\t' << result << '\n';
   }
   std::cout.flush();
   return std::cout ? 0 : 1;

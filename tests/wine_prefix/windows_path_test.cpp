@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wine_prefix/windows_path.h"
-#include "platform/wine_prefix/windows_path_case.h"
+#include "platform/wine_prefix/name_case.h"
 #include "platform/wine_prefix/windows_path_names.h"
 #include "platform/wine_prefix/windows_path_text.h"
 

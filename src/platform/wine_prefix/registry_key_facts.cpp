@@ -4,7 +4,7 @@
 
 #include "memory/allocation.h"
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/name_case.h"
 #include "platform/wine_prefix/registry_section_line.h"
 #include "platform/wine_prefix/registry_value.h"
 
@@ -69,7 +69,7 @@ void KeyFacts::ReadLink(const char* body, const char* body_end, std::size_t comp
     return;
   }
   for (std::size_t i = 0; i < kRootLength; ++i) {
-    if (FoldNameUnit(units[i]) != kMachineRoot[i]) {
+    if (UpcaseUnit(units[i]) != kMachineRoot[i]) {
       return;
     }
   }

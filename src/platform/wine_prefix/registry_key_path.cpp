@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "memory/allocation.h"
-#include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/name_case.h"
 
 namespace installstats::wine_prefix {
 
@@ -75,7 +75,7 @@ bool KeyPath::Append(const char16_t* text, std::size_t count) {
       ++components_;
       in_component = true;
     }
-    units_[length_++] = FoldNameUnit(text[i]);
+    units_[length_++] = UpcaseUnit(text[i]);
   }
   return true;
 }

@@ -1,5 +1,5 @@
 // A registry key's path below HKEY_LOCAL_MACHINE, folded for comparison
-// (see registry_name_case.h): its components joined by single backslashes.
+// (see name_case.h): its components joined by single backslashes.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_KEY_PATH_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_KEY_PATH_H
 

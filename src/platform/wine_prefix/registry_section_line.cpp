@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/wine_prefix/registry_escapes.h"
-#include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/name_case.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -107,7 +107,7 @@ SectionPlace PlaceSectionLine(const char* at, const char* end, const KeyPath& pa
     if (!matching) {
       continue;  // only whether the line is well formed is left to learn
     }
-    char16_t folded = FoldNameUnit(unit);
+    char16_t folded = UpcaseUnit(unit);
     same = same && position + offset < length && want[position + offset] == folded;
     wow64 = wow64 && offset < kWow64NodeLength && kWow64Node[offset] == folded;
     ++offset;

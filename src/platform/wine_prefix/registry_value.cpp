@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/wine_prefix/registry_escapes.h"
-#include "platform/wine_prefix/registry_name_case.h"
+#include "platform/wine_prefix/name_case.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -69,7 +69,7 @@ bool NameMatches(const char** at, const char* line_end, const char16_t* name) {
   std::size_t i = 0;
   char16_t unit = 0;
   while (text.Next(&unit)) {
-    if (same && (name[i] == 0 || FoldNameUnit(unit) != FoldNameUnit(name[i]))) {
+    if (same && (name[i] == 0 || UpcaseUnit(unit) != UpcaseUnit(name[i]))) {
       same = false;
     }
     if (same) {

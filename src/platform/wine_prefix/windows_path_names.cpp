@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/wine_prefix/name_case.h"
 #include "platform/wine_prefix/utf8_lead.h"
-#include "platform/wine_prefix/windows_path_case.h"
 
 namespace installstats::wine_prefix {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/wine_prefix/windows_path_case.h"
+#include "platform/wine_prefix/name_case.h"
 
 #include <cstddef>
 #include <cstdint>
