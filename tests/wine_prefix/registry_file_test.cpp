@@ -38,13 +38,14 @@ struct Lookup {
 };
 
 Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
-            std::size_t chunk = wine_prefix::RegistryStream::kWindow) {
+            std::size_t chunk = wine_prefix::RegistryStream::kWindow, bool quick_reject = true) {
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
   wine_prefix::RegistryKeyText values;
   Lookup result;
-  result.search = wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values, chunk);
+  result.search =
+      wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values, chunk, quick_reject);
   if (result.search == KeySearch::kFound) {
     std::vector<std::uint8_t> buffer(1040);
     std::uint32_t size = 1040;
@@ -199,6 +200,22 @@ TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
   EXPECT_EQ(Look(text, kProductKey, u"Long").status, platform::kMoreData);
   EXPECT_EQ(Look(text, u"System\\Link\\Sub", u"v").data,
             Utf16(u"linked" + std::u16string(1, u'\0')));
+}
+
+// The quick first look at section lines judges only plain bytes: a root key
+// whose name becomes Wow6432Node once an ill-formed byte is dropped or an
+// escape decoded redirects the 32-bit view all the same.
+TEST(RegistryFileWindow, TheFirstLookLeavesNamesThatNeedDecodingUndecided) {
+  const std::string sections = "[Software\\\\QUELT Software\\\\Quelt]\n\"v\"=\"1\"\n";
+  for (const std::string node : {"Wow6432Nod\xc2"
+                                 "e",
+                                 "Wow6432\\x4eode", "Wow6432Node\xc2"}) {
+    const std::string text = kHeader + "#arch=win64\n" + sections + "[" + node + "]\n";
+    Lookup quick = Look(text, kProductKey, u"v");
+    Lookup full = Look(text, kProductKey, u"v", wine_prefix::RegistryStream::kWindow, false);
+    EXPECT_EQ(full.search, KeySearch::kAbsent) << node;
+    EXPECT_EQ(quick.search, full.search) << node;
+  }
 }
 
 TEST(RegistryFileWindow, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {

@@ -92,21 +92,36 @@ class PlainProbe {
   // The line's component number component_[matched] differs from the
   // probe's: the line tells at most that the keys before it exist, and
   // whether that component is Wow6432Node.
-  const char* component = at + component_start_[matched];
+  // Each plain byte stays one unit of the name, so a component of more than
+  // eleven of them is not Wow6432Node; a shorter one must be plain throughout
+  // to tell, for an escape may decode to a letter of it, and a byte that is
+  // not ASCII may be dropped as ill-formed, leaving it.
   static constexpr char kNode[] = "wow6432node";
-  bool node = true;
-  for (int i = 0; i < 11 && node; ++i) {
-    if (component + i >= end) {
+  constexpr std::size_t kNodeLength = sizeof(kNode) - 1;
+  const char* component = at + component_start_[matched];
+  std::size_t plain = 0;
+  for (; plain <= kNodeLength; ++plain) {
+    if (component + plain >= end) {
       return Verdict{false, 0, false};  // too few bytes yet to tell
     }
-    char byte = component[i];
-    node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
-  }
-  if (node) {
-    if (component + 11 >= end) {
+    char byte = component[plain];
+    if (byte == ']') {
+      break;
+    }
+    if (byte == '\\') {
+      if (component + plain + 1 >= end || component[plain + 1] != '\\') {
+        return Verdict{false, 0, false};
+      }
+      break;
+    }
+    if (!IsPlainByte(byte)) {
       return Verdict{false, 0, false};
     }
-    node = component[11] == ']' || component[11] == '\\';
+  }
+  bool node = plain == kNodeLength;
+  for (std::size_t i = 0; i < kNodeLength && node; ++i) {
+    char byte = component[i];
+    node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
   }
   return Verdict{true, component_[matched], node};
 }
