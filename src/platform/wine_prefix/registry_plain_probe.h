@@ -92,36 +92,35 @@ class PlainProbe {
   // The line's component number component_[matched] differs from the
   // probe's: the line tells at most that the keys before it exist, and
   // whether that component is Wow6432Node.
-  // Each plain byte stays one unit of the name, so a component of more than
-  // eleven of them is not Wow6432Node; a shorter one must be plain throughout
-  // to tell, for an escape may decode to a letter of it, and a byte that is
-  // not ASCII may be dropped as ill-formed, leaving it.
+  // Each plain byte stays one unit of the name, so the first plain byte that
+  // differs from Wow6432Node's tells; an escape before it may decode to a
+  // letter of the name, and a byte that is not ASCII may be dropped as
+  // ill-formed, so either leaves the line to the general comparison.
   static constexpr char kNode[] = "wow6432node";
   constexpr std::size_t kNodeLength = sizeof(kNode) - 1;
   const char* component = at + component_start_[matched];
-  std::size_t plain = 0;
-  for (; plain <= kNodeLength; ++plain) {
-    if (component + plain >= end) {
+  bool node = true;
+  for (std::size_t i = 0; i <= kNodeLength && node; ++i) {
+    if (component + i >= end) {
       return Verdict{false, 0, false};  // too few bytes yet to tell
     }
-    char byte = component[plain];
-    if (byte == ']') {
-      break;
-    }
+    char byte = component[i];
+    bool component_ends = byte == ']';
     if (byte == '\\') {
-      if (component + plain + 1 >= end || component[plain + 1] != '\\') {
+      if (component + i + 1 >= end || component[i + 1] != '\\') {
         return Verdict{false, 0, false};
       }
+      component_ends = true;
+    }
+    if (component_ends) {
+      node = i == kNodeLength;
       break;
     }
     if (!IsPlainByte(byte)) {
       return Verdict{false, 0, false};
     }
-  }
-  bool node = plain == kNodeLength;
-  for (std::size_t i = 0; i < kNodeLength && node; ++i) {
-    char byte = component[i];
-    node = (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
+    node = i < kNodeLength &&
+           (byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte) == kNode[i];
   }
   return Verdict{true, component_[matched], node};
 }
