@@ -30,8 +30,10 @@ export WINEDEBUG=-all LC_ALL=C.UTF-8 WINEARCH=$arch WINEDLLOVERRIDES="mscoree,ms
 prefix=$work_dir/prefix-$arch
 out=$work_dir/out-$arch
 export WINEPREFIX=$prefix
-# The prefix's wineserver is ours alone: stop it whatever happens.
-trap 'wineserver -k >/dev/null 2>&1' EXIT
+# The prefix's wineserver is ours alone: stop it whatever happens. A prefix
+# takes hundreds of megabytes: it is kept only when a case failed.
+status=1
+trap 'wineserver -k >/dev/null 2>&1; [ "$status" -ne 0 ] || rm -rf "$prefix"' EXIT
 rm -rf "$prefix" "$out"
 mkdir -p "$prefix" "$out"
 

@@ -16,7 +16,10 @@ fi
 failures=0 checks=0
 prefixes=()
 cleanup() {
-  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null; done
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    rm -rf "$prefix"
+  done
 }
 trap cleanup EXIT
 
@@ -26,7 +29,7 @@ make_prefix() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
   rm -rf "$prefix"
   mkdir -p "$work"
-  WINEPREFIX=$prefix WINEARCH=$1 wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$prefix WINEARCH=$1 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
 }
 
 # set_folder PREFIX VIEW FOLDER: the product's registry value, then a flush so

@@ -1,17 +1,21 @@
 #include "platform/wine_prefix/registry_escapes.h"
 
 namespace installstats::wine_prefix {
-namespace {
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9') {
     return c - '0';
-  if (c >= 'a' && c <= 'f')
+  }
+  if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
+  }
+  if (c >= 'A' && c <= 'F') {
     return c - 'A' + 10;
+  }
   return -1;
 }
+
+namespace {
 
 char16_t NamedEscape(char c) {
   switch (c) {

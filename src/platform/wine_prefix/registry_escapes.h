@@ -8,6 +8,9 @@
 
 namespace installstats::wine_prefix {
 
+// The value of a hex digit of either case, or -1 for any other character.
+int HexValue(char c);
+
 // Reads the UTF-16 units of one text, from just after its opening character
 // up to the unescaped closing one.
 class EscapedText {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/wine_prefix/registry_escapes.h"
 #include "platform/wine_prefix/name_case.h"
+#include "platform/wine_prefix/registry_escapes.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -11,16 +11,6 @@ namespace {
 constexpr std::uint32_t kTypeNone = 0;
 constexpr std::uint32_t kTypeBinary = 3;
 constexpr std::uint32_t kTypeDword = 4;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool IsStringType(std::uint32_t type) {
   return type == 1 || type == 2 || type == 7;
