@@ -1,5 +1,4 @@
 // A plug-in library loaded at run time, with its three exports resolved.
-// Each platform implements these two functions in its own file.
 #ifndef STATSDUMP_PLUGIN_LIBRARY_H
 #define STATSDUMP_PLUGIN_LIBRARY_H
 
@@ -34,6 +33,13 @@ void ClosePluginLibrary(PluginLibrary& library);
 // Names the exports missing from library, for example "lacks the exports
 // CreateStats, FreeStats", or returns "" when it has all three.
 std::string DescribeMissingExports(const PluginLibrary& library);
+
+// What each platform provides, in its own file: loading the file at path
+// (null on failure, with problem set), an export's address (null when it is
+// missing), and unloading.
+void* LoadLibraryFile(const NativeString& path, std::string& problem);
+void* FindLibrarySymbol(void* handle, const char* name);
+void UnloadLibraryFile(void* handle);
 
 }  // namespace statsdump
 

@@ -9,15 +9,6 @@
 namespace statsdump {
 namespace {
 
-template <typename Function>
-Function FindExport(HMODULE module, const char* name) {
-  FARPROC address = GetProcAddress(module, name);
-  Function function = nullptr;
-  static_assert(sizeof(function) == sizeof(address));
-  std::memcpy(&function, &address, sizeof(function));
-  return function;
-}
-
 // The system's text for error, on one line, followed by its number.
 std::string DescribeError(DWORD error) {
   wchar_t* text = nullptr;
@@ -46,14 +37,14 @@ std::string DescribeError(DWORD error) {
 
 }  // namespace
 
-bool OpenPluginLibrary(const NativeString& path, PluginLibrary& library, std::string& problem) {
+void* LoadLibraryFile(const NativeString& path, std::string& problem) {
   // A full path makes the loader take exactly this file, not one of the same
   // name from the system folders, and find its dependencies beside it.
   const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   std::vector<wchar_t> full_path(size == 0 ? 1 : size);
   if (size == 0 || GetFullPathNameW(path.c_str(), size, full_path.data(), nullptr) >= size) {
     problem = "cannot be loaded: " + DescribeError(GetLastError());
-    return false;
+    return nullptr;
   }
   // A broken file is reported here, not in a message box.
   const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -62,25 +53,20 @@ bool OpenPluginLibrary(const NativeString& path, PluginLibrary& library, std::st
   SetErrorMode(previous_mode);
   if (module == nullptr) {
     problem = "cannot be loaded: " + DescribeError(load_error);
-    return false;
   }
-  library.handle = module;
-  library.create_stats = FindExport<CreateStatsFunction>(module, "CreateStats");
-  library.get_next_stats_item = FindExport<GetNextStatsItemFunction>(module, "GetNextStatsItem");
-  library.free_stats = FindExport<FreeStatsFunction>(module, "FreeStats");
-  problem = DescribeMissingExports(library);
-  if (!problem.empty()) {
-    ClosePluginLibrary(library);
-    return false;
-  }
-  return true;
+  return module;
 }
 
-void ClosePluginLibrary(PluginLibrary& library) {
-  if (library.handle != nullptr) {
-    FreeLibrary(static_cast<HMODULE>(library.handle));
-  }
-  library = PluginLibrary{};
+void* FindLibrarySymbol(void* handle, const char* name) {
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle), name);
+  void* untyped = nullptr;
+  static_assert(sizeof(untyped) == sizeof(address));
+  std::memcpy(&untyped, &address, sizeof(untyped));
+  return untyped;
+}
+
+void UnloadLibraryFile(void* handle) {
+  FreeLibrary(static_cast<HMODULE>(handle));
 }
 
 }  // namespace statsdump
