@@ -20,6 +20,7 @@ install(TARGETS installstats EXPORT installstatsTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/installstats.h
+  ${PROJECT_BINARY_DIR}/include/installstats_version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT installstatsTargets
   NAMESPACE installstats::

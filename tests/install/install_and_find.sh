@@ -32,7 +32,9 @@ major=${version%%.*}
   fail "libinstallstats.so does not link to libinstallstats.so.$major"
 readelf -d "$lib/libinstallstats.so.$version" | grep -q -F "Library soname: [libinstallstats.so.$major]" ||
   fail "the SONAME is not libinstallstats.so.$major"
-[ -f "$usr/$includedir/installstats.h" ] || fail "no $usr/$includedir/installstats.h"
+for header in installstats.h installstats_version.h; do
+  [ -f "$usr/$includedir/$header" ] || fail "no $usr/$includedir/$header"
+done
 [ -f "$usr/share/man/man1/statsdump.1" ] || fail "no manual page"
 "$usr/bin/statsdump" --version | grep -q -x -F "statsdump $version" || fail "statsdump --version"
 

@@ -16,7 +16,9 @@
 #include "check.h"
 #include "file_fixture.h"
 #include "registry_fixture.h"
+#if defined(__i386__)
 #include "stack_probe.h"
+#endif
 #include "stats_library.h"
 #include "utf16_bytes.h"
 
@@ -328,6 +330,7 @@ void CheckWalkAndFree(const StatsLibrary& library) {
   std::printf("[done] walking and freeing\n");
 }
 
+#if defined(__i386__)
 void CheckCallingConvention(const StatsLibrary& library) {
   CheckScope scope("the caller removes the arguments (cdecl)");
   // Arguments for which the exports allocate nothing: mode 2 and null sets.
@@ -336,6 +339,7 @@ void CheckCallingConvention(const StatsLibrary& library) {
   CHECK(StackBytesRemovedByCallee(reinterpret_cast<const void*>(library.free), 0, 0) == 0);
   std::printf("[done] calling convention\n");
 }
+#endif
 
 // In a 64-bit prefix, the 64-bit view holds a product key of its own that
 // names another folder with another INI value.
@@ -381,7 +385,9 @@ int wmain(int argc, wchar_t** argv) {
   if (wow64) {
     InstallDecoy();
   }
+#if defined(__i386__)
   CheckCallingConvention(library);
+#endif
   RunCases(library, wow64);
   CheckWalkAndFree(library);
   return CheckSummary();
