@@ -17,7 +17,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake -S "$source" -B "$work/build" -DINSTALLSTATS_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_LIBDIR="$libdir" -DCMAKE_INSTALL_INCLUDEDIR="$includedir" "$@" >/dev/null
-cmake --build "$work/build" --target installstats statsdump -j 2 >/dev/null
+cmake --build "$work/build" --target installstats statsdump >/dev/null
 DESTDIR=$work/stage cmake --install "$work/build" >/dev/null
 usr=$work/stage/usr
 lib=$usr/$libdir
