@@ -26,9 +26,9 @@ constexpr std::size_t LengthOf(const char16_t (&)[N]) {
 
 // Reads the product's INI setting from the file at path into buffer and
 // appends it to list as the entry "TestID". False on lack of memory.
-bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits],
-                    StatsEntryList& list) {
-  platform::ReadProfileString(kIniSection, kIniKey, u"", buffer, kBufferUnits, path.CStr());
+bool AppendIniEntry(const platform::Operations& operations, const Utf16Text& path,
+                    char16_t (&buffer)[kBufferUnits], StatsEntryList& list) {
+  operations.read_profile_string(kIniSection, kIniKey, u"", buffer, kBufferUnits, path.CStr());
 
   StatsEntry entry;
   if (!entry.name.Append(kEntryName, LengthOf(kEntryName)) ||
@@ -41,20 +41,24 @@ bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits],
 }  // namespace
 
 bool CollectStats(StatsEntryList& list) {
+  return CollectStats(list, platform::kPlatformOperations);
+}
+
+bool CollectStats(StatsEntryList& list, const platform::Operations& operations) {
   list.Clear();
 
   platform::RegistryKey key = nullptr;
-  if (platform::OpenMachineKey(kProductKey, &key) != platform::kSuccess) {
+  if (operations.open_machine_key(kProductKey, &key) != platform::kSuccess) {
     return true;
   }
 
   char16_t buffer[kBufferUnits];
   std::uint32_t type = 0;
   std::uint32_t size = sizeof(buffer);
-  platform::Status status = platform::QueryKeyValue(key, kDataFolderValue, &type,
-                                                    reinterpret_cast<std::uint8_t*>(buffer), &size);
+  platform::Status status = operations.query_key_value(
+      key, kDataFolderValue, &type, reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
-    platform::CloseMachineKey(key);
+    operations.close_machine_key(key);
     return true;
   }
 
@@ -66,8 +70,8 @@ bool CollectStats(StatsEntryList& list) {
   Utf16Text path;
   bool completed = path.Append(buffer, folder_length) &&
                    path.Append(kIniFileName, LengthOf(kIniFileName)) &&
-                   AppendIniEntry(path, buffer, list);
-  platform::CloseMachineKey(key);
+                   AppendIniEntry(operations, path, buffer, list);
+  operations.close_machine_key(key);
   return completed;
 }
 

@@ -44,6 +44,18 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
 // Closes a key that OpenMachineKey opened.
 void CloseMachineKey(RegistryKey key);
 
+// The four operations as one table, which the collector calls through. The
+// library always hands it kPlatformOperations; a tool may put a layer of its
+// own between the collector and the platform.
+struct Operations {
+  decltype(&OpenMachineKey) open_machine_key;
+  decltype(&QueryKeyValue) query_key_value;
+  decltype(&ReadProfileString) read_profile_string;
+  decltype(&CloseMachineKey) close_machine_key;
+};
+inline constexpr Operations kPlatformOperations = {OpenMachineKey, QueryKeyValue, ReadProfileString,
+                                                   CloseMachineKey};
+
 }  // namespace installstats::platform
 
 #endif  // INSTALLSTATS_PLATFORM_PLATFORM_H
