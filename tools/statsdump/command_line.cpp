@@ -51,6 +51,8 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, CommandLine& c
       have_library = true;
     } else if (Equals(argument, "--")) {
       options_ended = true;
+    } else if (Equals(argument, "--explain")) {
+      command_line.explain = true;
     } else if (Equals(argument, "--json")) {
       command_line.json = true;
     } else if (Equals(argument, "--mode")) {
@@ -60,6 +62,9 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, CommandLine& c
     } else {
       return false;
     }
+  }
+  if (command_line.explain) {
+    return !have_library;
   }
   return have_library && !command_line.library.empty();
 }

@@ -1,10 +1,12 @@
 // statsdump [--mode N] [--json] LIBRARY: loads a statistics plug-in, asks it
 // for a set of items and prints them as UTF-8, so that an installer's
 // developer sees exactly what the plug-in reports.
+// statsdump --explain [--mode N] [--json]: runs the collector built into
+// statsdump on this machine and tells, step by step, what it met.
 //
 // Exit status: 0 for a set (also an empty one), 1 when CreateStats returns
-// null, 2 when the library cannot be loaded or lacks an export, 64 for bad
-// usage.
+// (or, explained, would return) null, 2 when the library cannot be loaded or lacks an export, 64
+// for bad usage.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #endif
 
 #include "command_line.h"
+#include "explain_command.h"
 #include "item_listing.h"
 #include "native_string.h"
 #include "plugin_library.h"
@@ -52,6 +55,11 @@ int Run(const std::vector<NativeString>& arguments) {
   if (!ParseCommandLine(arguments, command_line)) {
     Write(stderr, kUsage);
     return kExitUsage;
+  }
+  if (command_line.explain) {
+    const ExplainRun run = RunExplanation(command_line.mode, command_line.json);
+    Write(stdout, run.out);
+    return run.created ? kExitSet : kExitNoSet;
   }
   const std::string library_name = NativeToUtf8(command_line.library);
   PluginLibrary library;

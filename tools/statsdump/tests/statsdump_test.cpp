@@ -25,7 +25,9 @@ struct Case {
 };
 
 const std::string kFreed = "fake plug-in: FreeStats\n";
-const std::string kUsage = "usage: statsdump [--mode N] [--json] LIBRARY\n";
+const std::string kUsage =
+    "usage: statsdump [--mode N] [--json] LIBRARY\n"
+    "       statsdump --explain [--mode N] [--json]\n";
 const std::string kGreeting = "Gr\u00FC\u00DFe \u20AC \U0001D11E";
 const std::string kReplacement = "\uFFFD";
 
