@@ -89,9 +89,6 @@ std::string StatusText(platform::Status status) {
     case 161:
       name = "bad path";
       break;
-    case 234:
-      name = "more data than room";
-      break;
     default:
       break;
   }
