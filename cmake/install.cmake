@@ -10,6 +10,7 @@ install(TARGETS installstats EXPORT installstatsTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/installstats.h
+  ${PROJECT_BINARY_DIR}/include/installstats_version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT installstatsTargets
   NAMESPACE installstats::

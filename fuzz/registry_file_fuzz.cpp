@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry_file.h"
-#include "platform/wine_prefix/registry_key_text.h"
-#include "platform/wine_prefix/registry_value.h"
+#include "platform/wine_prefix/registry/registry_file.h"
+#include "platform/wine_prefix/registry/registry_key_text.h"
+#include "platform/wine_prefix/registry/registry_value.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/wine_prefix/windows_path.h"
-#include "platform/wine_prefix/windows_path_text.h"
+#include "platform/wine_prefix/paths/windows_path.h"
+#include "platform/wine_prefix/paths/windows_path_text.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/wine_prefix/windows_path.h"
-#include "platform/wine_prefix/name_case.h"
-#include "platform/wine_prefix/windows_path_names.h"
-#include "platform/wine_prefix/windows_path_text.h"
+#include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/paths/windows_path.h"
+#include "platform/wine_prefix/paths/windows_path_names.h"
+#include "platform/wine_prefix/paths/windows_path_text.h"
 
 namespace installstats::wine_prefix {
 namespace {

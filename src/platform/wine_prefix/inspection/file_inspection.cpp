@@ -1,6 +1,5 @@
 // Files as the stand-in's INI read finds them: the Windows path resolved in
 // the prefix, and the sections of the INI file it names.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +8,12 @@
 #include <cstring>
 
 #include "platform/inspection.h"
-#include "platform/wine_prefix/host_path.h"
+#include "platform/wine_prefix/common/host_path.h"
+#include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/ini/ini_decoding.h"
 #include "platform/wine_prefix/inspection/section_scan.h"
-#include "platform/wine_prefix/prefix_location.h"
-#include "platform/wine_prefix/profile_decoding.h"
-#include "platform/wine_prefix/windows_path.h"
+#include "platform/wine_prefix/paths/windows_path.h"
 
 namespace installstats::platform::inspection {
 namespace {
@@ -52,21 +52,16 @@ SectionPresence FindProfileSection(const char16_t* path, const char16_t* section
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
   }
-  int fd = open(file.CStr(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // As the INI read: no further than the size the file had when opened.
+  std::uint64_t remaining = 0;
+  int fd = wine_prefix::OpenRegularFile(file.CStr(), &remaining);
   if (fd < 0) {
     return SectionPresence::kUnreadable;
   }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return SectionPresence::kUnreadable;
-  }
-  // As the INI read: no further than the size the file had when opened.
-  auto remaining = static_cast<std::uint64_t>(status.st_size);
-  wine_prefix::ProfileDecoder decoder;
+  wine_prefix::IniDecoder decoder;
   wine_prefix::SectionScan scan(section);
   std::uint8_t bytes[kReadBytes];
-  char16_t units[wine_prefix::ProfileDecoder::MaxUnits(kReadBytes)];
+  char16_t units[wine_prefix::IniDecoder::MaxUnits(kReadBytes)];
   while (remaining != 0 && !scan.Found()) {
     std::size_t want = remaining < kReadBytes ? static_cast<std::size_t>(remaining) : kReadBytes;
     ssize_t got = read(fd, bytes, want);

@@ -2,7 +2,6 @@
 // the 64-bit view of a 64-bit prefix. The view is found by reading the
 // section lines of system.reg here, until the stand-in's registry offers to
 // open a key in a view of the caller's choice.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,9 @@
 #include <cstring>
 
 #include "platform/inspection.h"
-#include "platform/wine_prefix/host_path.h"
-#include "platform/wine_prefix/prefix_location.h"
+#include "platform/wine_prefix/common/host_path.h"
+#include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/regular_file.h"
 
 namespace installstats::platform::inspection {
 namespace {
@@ -38,13 +38,8 @@ char FoldAscii(char c) {
 // read.
 template <typename OnLine>
 bool ForEachLine(const char* path, OnLine on_line) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = wine_prefix::OpenRegularFile(path, nullptr);
   if (fd < 0) {
-    return false;
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
     return false;
   }
   char line[kLineRoom];

@@ -1,6 +1,6 @@
 #include "platform/wine_prefix/inspection/section_scan.h"
 
-#include "platform/wine_prefix/profile_parsing.h"
+#include "platform/wine_prefix/ini/ini_parsing.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -12,7 +12,7 @@ char16_t FoldAscii(char16_t unit) {
 }  // namespace
 
 SectionScan::SectionScan(const char16_t* section) {
-  ProfileName name = TrimmedProfileName(section);
+  IniName name = TrimmedIniName(section);
   query_ = name.units;
   query_length_ = name.length;
 }
@@ -36,7 +36,7 @@ void SectionScan::Put(char16_t unit) {
   }
   switch (line_) {
     case Line::kStart:
-      if (!IsProfileSpace(unit)) {
+      if (!IsIniSpace(unit)) {
         line_ = unit == u'[' ? Line::kHeader : Line::kOther;
       }
       return;
@@ -50,7 +50,7 @@ void SectionScan::Put(char16_t unit) {
     matches_at_bracket_ = end == query_length_ && first_mismatch_ >= query_length_;
   }
   if (!started_) {
-    if (IsProfileSpace(unit)) {
+    if (IsIniSpace(unit)) {
       return;
     }
     started_ = true;
@@ -59,7 +59,7 @@ void SectionScan::Put(char16_t unit) {
   if (unit == u'\0' && nul_at_ == static_cast<std::size_t>(-1)) {
     nul_at_ = index;
   }
-  if (!IsProfileSpace(unit)) {
+  if (!IsIniSpace(unit)) {
     non_blank_end_ = count_;
   }
   if (index < query_length_ && first_mismatch_ == static_cast<std::size_t>(-1) &&

@@ -1,6 +1,6 @@
 // Whether the text of an INI file has a section of a given name, with the
 // section lines read as the stand-in's INI read reads them
-// (ini parsing: a line whose first non-blank unit is '[' and that holds a ']'
+// (ini_parsing.h: a line whose first non-blank unit is '[' and that holds a ']'
 // names the trimmed text up to its last ']'; names end at their first NUL
 // and match but for the case of ASCII letters).
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_INSPECTION_SECTION_SCAN_H

@@ -1,0 +1,110 @@
+#include "platform/wine_prefix/ini/ini_file.h"
+
+#include <cstring>
+
+#include "memory/allocation.h"
+
+namespace installstats::wine_prefix {
+namespace {
+
+// Bytes decoded at a time: the units go on the stack.
+constexpr std::size_t kPieceBytes = 2048;
+
+bool IsQuote(char16_t unit) {
+  return unit == u'"' || unit == u'\'';
+}
+
+// Writes the result for a text of length units into buffer: quotes dropped,
+// cut, NUL-terminated. text holds at least its first buffer_units units.
+// A quoted text that fills the buffer exactly keeps all its units (Wine drops
+// the last one, and with a buffer of one unit writes before it).
+std::uint32_t PutText(const char16_t* text, std::size_t length, char16_t first, char16_t last,
+                      char16_t* buffer, std::uint32_t buffer_units) {
+  std::size_t room = buffer_units - 1;
+  if (length >= 2 && IsQuote(first) && last == first) {
+    std::size_t inner = length - 2;
+    std::size_t kept = inner < room ? inner : room;
+    std::memcpy(buffer, text + 1, kept * sizeof(char16_t));
+    buffer[kept] = 0;
+    if (inner + 1 < buffer_units) {
+      buffer[inner + 1] = 0;
+    }
+    return static_cast<std::uint32_t>(kept);
+  }
+  std::size_t kept = length < room ? length : room;
+  std::memcpy(buffer, text, kept * sizeof(char16_t));
+  buffer[kept] = 0;
+  return static_cast<std::uint32_t>(kept);
+}
+
+}  // namespace
+
+std::uint32_t CopyIniDefault(const char16_t* default_text, char16_t* buffer,
+                             std::uint32_t buffer_units) {
+  if (buffer_units == 0) {
+    return 0;
+  }
+  if (default_text == nullptr) {
+    default_text = u"";
+  }
+  std::size_t length = 0;
+  while (default_text[length] != 0) {
+    ++length;
+  }
+  while (length > 1 && default_text[length - 1] == u' ') {
+    --length;
+  }
+  char16_t first = length != 0 ? default_text[0] : 0;
+  char16_t last = length != 0 ? default_text[length - 1] : 0;
+  return PutText(default_text, length, first, last, buffer, buffer_units);
+}
+
+IniFileReader::IniFileReader(const char16_t* section, const char16_t* key, char16_t* buffer,
+                             std::uint32_t buffer_units, char16_t* scratch)
+    : parser_(TrimmedIniName(section), TrimmedIniName(key), scratch, buffer_units),
+      buffer_(buffer),
+      scratch_(scratch),
+      buffer_units_(buffer_units) {}
+
+bool IniFileReader::Feed(const std::uint8_t* bytes, std::size_t count) {
+  char16_t units[IniDecoder::MaxUnits(kPieceBytes)];
+  while (count != 0 && !parser_.Done()) {
+    std::size_t piece = count < kPieceBytes ? count : kPieceBytes;
+    parser_.Feed(units, decoder_.Decode(bytes, piece, units));
+    bytes += piece;
+    count -= piece;
+  }
+  return !parser_.Done();
+}
+
+std::uint32_t IniFileReader::Finish(const char16_t* default_text) {
+  if (!parser_.Done()) {
+    char16_t units[IniDecoder::MaxUnits(0)];
+    parser_.Feed(units, decoder_.Finish(units));
+    parser_.Finish();
+  }
+  const IniValue& value = parser_.Value();
+  if (!value.found) {
+    return CopyIniDefault(default_text, buffer_, buffer_units_);
+  }
+  return PutText(scratch_, value.length, value.first, value.last, buffer_, buffer_units_);
+}
+
+std::uint32_t ReadIniValue(const std::uint8_t* bytes, std::size_t size, const char16_t* section,
+                           const char16_t* key, const char16_t* default_text, char16_t* buffer,
+                           std::uint32_t buffer_units) {
+  if (buffer_units == 0) {
+    return 0;
+  }
+  auto* scratch = static_cast<char16_t*>(AllocateMemory(buffer_units * sizeof(char16_t)));
+  if (scratch == nullptr) {
+    return CopyIniDefault(default_text, buffer, buffer_units);
+  }
+  IniFileReader reader(section, key, buffer, buffer_units, scratch);
+  reader.Feed(bytes, size);
+  std::uint32_t count = reader.Finish(default_text);
+  ReleaseMemory(scratch);
+  return count;
+}
+
+}  // namespace installstats::wine_prefix

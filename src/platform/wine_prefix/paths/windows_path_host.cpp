@@ -1,0 +1,92 @@
+#include "platform/wine_prefix/paths/windows_path_host.h"
+
+#include <sys/stat.h>
+
+#include "platform/wine_prefix/common/host_path.h"
+#include "platform/wine_prefix/paths/windows_path_names.h"
+
+namespace installstats::wine_prefix {
+namespace {
+
+constexpr int kDrives = 26;
+
+struct DriveRoots {
+  bool present[kDrives];
+  struct stat status[kDrives];
+};
+
+// The folders that the prefix's drives lead to, by identity.
+bool FindDriveRoots(const char* prefix_dir, DriveRoots* roots) {
+  HostPath link;
+  if (!link.Append(prefix_dir) || !link.Append("/dosdevices/")) {
+    return false;
+  }
+  std::size_t base = link.Length();
+  for (int drive = 0; drive < kDrives; ++drive) {
+    char name[] = {static_cast<char>('a' + drive), ':', '\0'};
+    link.Truncate(base);
+    if (!link.Append(name)) {
+      return false;
+    }
+    roots->present[drive] =
+        stat(link.CStr(), &roots->status[drive]) == 0 && S_ISDIR(roots->status[drive].st_mode);
+  }
+  return true;
+}
+
+// The drive whose root is the folder at host_path, or -1.
+int DriveOfFolder(const DriveRoots& roots, const char* host_path) {
+  struct stat status;
+  if (stat(host_path, &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return -1;
+  }
+  for (int drive = 0; drive < kDrives; ++drive) {
+    if (roots.present[drive] && roots.status[drive].st_dev == status.st_dev &&
+        roots.status[drive].st_ino == status.st_ino) {
+      return drive;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::size_t MapHostPath(const char* prefix_dir, char16_t* full, std::size_t length) {
+  DriveRoots roots;
+  if (!FindDriveRoots(prefix_dir, &roots)) {
+    return length;
+  }
+  constexpr std::size_t kRoot = 3;  // "C:\"
+  int best_drive = DriveOfFolder(roots, "/");
+  std::size_t best_end = kRoot;
+  HostPath folder;
+  std::size_t start = kRoot;
+  // Every folder above the last name, from the host's root down.
+  for (std::size_t index = kRoot; index < length; ++index) {
+    if (full[index] != u'\\') {
+      continue;
+    }
+    char name[kHostNameMax + 1];
+    if (!EncodeHostName(full + start, index - start, name) || !folder.Append("/") ||
+        !folder.Append(name)) {
+      break;
+    }
+    int drive = DriveOfFolder(roots, folder.CStr());
+    if (drive >= 0) {
+      best_drive = drive;
+      best_end = index + 1;
+    }
+    start = index + 1;
+  }
+  if (best_drive < 0) {
+    return length;
+  }
+  full[0] = static_cast<char16_t>(u'A' + best_drive);
+  std::size_t rest = length - best_end;
+  for (std::size_t index = 0; index < rest; ++index) {
+    full[kRoot + index] = full[best_end + index];
+  }
+  return kRoot + rest;
+}
+
+}  // namespace installstats::wine_prefix

@@ -1,0 +1,51 @@
+// The text half of resolving a Windows path: Wine's rewriting of a path into
+// its full form, with the current directory C:\, before any file is looked at.
+#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_PATHS_WINDOWS_PATH_TEXT_H
+#define INSTALLSTATS_PLATFORM_WINE_PREFIX_PATHS_WINDOWS_PATH_TEXT_H
+
+#include <cstddef>
+
+namespace installstats::wine_prefix {
+
+enum class FullPathKind {
+  kPath,      // a full path was written
+  kHostPath,  // a host path ("/..."): written as "C:\names", for the caller
+              // to move to the drive whose root holds it (MapHostPath)
+  kDevice,    // the last name is a DOS device (NUL, CON, COM1, ...): no file
+  kNone,      // no local path: empty, or a network share
+};
+
+// The room FullPathName needs for an input of count units.
+inline constexpr std::size_t FullPathRoom(std::size_t count) {
+  return count + 4;
+}
+
+// Writes the full form of the count units of path into out (room for
+// FullPathRoom(count) units) and its length into *length, as Wine forms it:
+// '/' becomes '\' and runs of separators one; "." and ".." go, never above
+// the root ("X:\", or the "\\?\" or "\\.\" of such a path); a name before a
+// separator loses one trailing dot, the last name all trailing dots and
+// spaces; a drive with no separator after it, or no drive, starts from the
+// current directory C:\ or from that drive's root.
+FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out,
+                          std::size_t* length);
+
+// What a full path names, ready to be looked up: the names after the drive's
+// root, separated by '\', never empty and never ending in a separator.
+struct PathTarget {
+  enum class Root { kDrive, kHost } root;
+  char drive;  // lower-case 'a'..'z' for kDrive
+  const char16_t* names;
+  std::size_t count;
+};
+
+// Splits a full path into what it names: "X:\names", "\\?\X:\names",
+// "\\.\X:\names" (a drive) or "\\?\unix\names" (the host's own root, Wine's
+// way to reach any host file). False when it names no file: no names, a
+// folder, no such root, or a name that cannot be a file's (".", "..", a
+// control character or one of * ? < > | ").
+bool SplitFullPath(const char16_t* full, std::size_t length, PathTarget* target);
+
+}  // namespace installstats::wine_prefix
+
+#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_PATHS_WINDOWS_PATH_TEXT_H

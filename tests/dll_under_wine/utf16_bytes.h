@@ -1,0 +1,55 @@
+// Builds the exact bytes of registry values and INI files from UTF-16 text,
+// and shows UTF-16 text readably in failure messages.
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
+
+#include <cstdio>
+#include <string>
+
+namespace wine_test {
+
+static_assert(sizeof(wchar_t) == 2, "Windows wide text is UTF-16");
+
+// The units of text as little-endian bytes, without a terminator.
+inline std::string Utf16Bytes(const std::wstring& text) {
+  std::string bytes;
+  for (wchar_t unit : text) {
+    bytes += static_cast<char>(unit & 0xff);
+    bytes += static_cast<char>((unit >> 8) & 0xff);
+  }
+  return bytes;
+}
+
+// ASCII text as UTF-16, unit for byte.
+inline std::wstring Widened(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+// count NUL units.
+inline std::string NulUnits(std::size_t count) {
+  return std::string(2 * count, '\0');
+}
+
+// A UTF-16LE text file: its byte-order mark, then the units of text.
+inline std::string Utf16LeFile(const std::wstring& text) {
+  return "\xff\xfe" + Utf16Bytes(text);
+}
+
+// text with printable ASCII as it is and every other unit as \uXXXX.
+inline std::string Readable(const std::wstring& text) {
+  std::string readable;
+  char escape[8];
+  for (wchar_t unit : text) {
+    if (unit >= 0x20 && unit < 0x7f) {
+      readable += static_cast<char>(unit);
+    } else {
+      std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(unit));
+      readable += escape;
+    }
+  }
+  return readable;
+}
+
+}  // namespace wine_test
+
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
