@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry/registry_file.h"
-#include "platform/wine_prefix/registry/registry_key_text.h"
-#include "platform/wine_prefix/registry/registry_value.h"
+#include "platform/wine_prefix/registry/registry_key_value.h"
+#include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_lookup.h"
 
 namespace {
 
@@ -38,19 +38,20 @@ struct Lookup {
 };
 
 Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
-            std::size_t chunk = wine_prefix::RegistryStream::kWindow, bool quick_reject = true) {
+            std::size_t chunk = wine_prefix::LineReader::kChunk) {
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
-  wine_prefix::RegistryKeyText values;
+  wine_prefix::LineReader file;
+  file.OpenMemory(bytes.data(), bytes.size(), chunk);
+  wine_prefix::FoundKey found;
   Lookup result;
-  result.search =
-      wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values, chunk, quick_reject);
+  result.search = wine_prefix::FindMachineKey(&file, key, true, &found);
   if (result.search == KeySearch::kFound) {
     std::vector<std::uint8_t> buffer(1040);
     std::uint32_t size = 1040;
-    result.status = wine_prefix::QueryRegistryValue(values.Bytes(), values.Size(), value,
-                                                    &result.type, buffer.data(), &size);
+    result.status =
+        wine_prefix::ReadKeyValue(&file, found, value, &result.type, buffer.data(), &size);
     if (result.status == platform::kSuccess) {
       result.data.assign(buffer.begin(), buffer.begin() + size);
     }
@@ -163,10 +164,10 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
   }
 }
 
-// The file is read through a window of its own: wherever the reads split it,
-// and however long its lines, every lookup gives the same.
-TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
-  const std::string long_text(3 << 19, 'x');  // longer than the window may grow
+// Wherever the reads split the file, and however long its lines, every
+// lookup gives the same.
+TEST(RegistryFileReads, ResultsDoNotDependOnHowTheFileIsRead) {
+  const std::string long_text(3 << 19, 'x');  // longer than any one read
   const std::string text =
       kHeader + "#arch=win64\n\n" + "[" + long_text + "]\n\"v\"=\"no\"\n" +
       "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n" + "\"Long\"=\"" + long_text +
@@ -202,23 +203,19 @@ TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
             Utf16(u"linked" + std::u16string(1, u'\0')));
 }
 
-// The quick first look at section lines judges only plain bytes: a root key
-// whose name becomes Wow6432Node once an ill-formed byte is dropped or an
-// escape decoded redirects the 32-bit view all the same.
-TEST(RegistryFileWindow, TheFirstLookLeavesNamesThatNeedDecodingUndecided) {
+// A root key whose name becomes Wow6432Node once an ill-formed byte is
+// dropped or an escape decoded redirects the 32-bit view all the same.
+TEST(RegistryFileReads, NamesAreComparedAsDecoded) {
   const std::string sections = "[Software\\\\QUELT Software\\\\Quelt]\n\"v\"=\"1\"\n";
   for (const std::string node : {"Wow6432Nod\xc2"
                                  "e",
                                  "Wow6432\\x4eode", "Wow6432Node\xc2"}) {
     const std::string text = kHeader + "#arch=win64\n" + sections + "[" + node + "]\n";
-    Lookup quick = Look(text, kProductKey, u"v");
-    Lookup full = Look(text, kProductKey, u"v", wine_prefix::RegistryStream::kWindow, false);
-    EXPECT_EQ(full.search, KeySearch::kAbsent) << node;
-    EXPECT_EQ(quick.search, full.search) << node;
+    EXPECT_EQ(Look(text, kProductKey, u"v").search, KeySearch::kAbsent) << node;
   }
 }
 
-TEST(RegistryFileWindow, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
+TEST(RegistryFileReads, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
   const std::string text = kHeader + std::string(300, ' ') + kProductSection;
   for (std::size_t chunk : {1, 5, 77, 4096}) {
     EXPECT_EQ(Look(text, kProductKey, u"DataFolder", chunk).status, platform::kSuccess)
