@@ -223,4 +223,82 @@ TEST(RegistryFileReads, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
   }
 }
 
+// Escapes of a hand-edited file as Wine's loader reads them: \8 and \9 are
+// no octal digits and stand for themselves, in names and data alike.
+TEST(RegistryFileEscapes, EightAndNineStandForThemselves) {
+  const std::string text = kHeader +
+                           "[Software\\\\QUELT Software\\\\Quelt]\n"
+                           "\"eight\"=\"a\\8b\"\n\"nine\"=\"a\\9b\"\n"
+                           "\"octal-then-8\"=\"\\18\"\n\"digits\"=\"\\89\"\n"
+                           "\"name\\9\"=\"n\"\n"
+                           "[Software\\\\QUELT Software\\\\Key\\8]\n\"v\"=\"k\"\n";
+  struct Case {
+    const char16_t* key;
+    const char16_t* value;
+    std::u16string data;
+  };
+  const Case cases[] = {
+      {kProductKey, u"eight", u"a8b"},
+      {kProductKey, u"nine", u"a9b"},
+      {kProductKey, u"octal-then-8", u"\u00018"},
+      {kProductKey, u"digits", u"89"},
+      {kProductKey, u"name9", u"n"},
+      {u"Software\\QUELT Software\\Key8", u"v", u"k"},
+  };
+  for (const Case& c : cases) {
+    Lookup result = Look(text, c.key, c.value);
+    ASSERT_EQ(result.status, platform::kSuccess) << std::string(c.value, c.value + 5);
+    EXPECT_EQ(result.data, Utf16(c.data + std::u16string(1, u'\0')))
+        << std::string(c.value, c.value + 5);
+  }
+}
+
+// A link: a section marked #link whose SymbolicLinkValue names the target.
+std::string LinkSection(const std::string& key, const std::string& target) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "[" + key + "] 1\n#link\n\"SymbolicLinkValue\"=hex(6):";
+  const std::string full = "\\Registry\\Machine\\" + target;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(full[i]);
+    text += std::string(i == 0 ? "" : ",") + kDigits[c >> 4] + kDigits[c & 15] + ",00";
+  }
+  return text + "\n";
+}
+
+// Wine follows up to 32 links in a row for one component of a path and
+// refuses the 33rd (ERROR_INVALID_PARAMETER); following them reads only the
+// links' own lines again, never the whole file.
+TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
+  std::string filler;
+  for (int i = 0; filler.size() < (16u << 20); ++i) {
+    filler += "[Software\\\\Filler\\\\Key" + std::to_string(i) + "] 1\n\"Text\"=\"" +
+              std::string(200, 'x') + "\"\n";
+  }
+  std::string links;
+  links += LinkSection("System\\\\Hop\\\\L1", "System\\Hop\\Target");
+  for (int i = 2; i <= 33; ++i) {
+    links += LinkSection("System\\\\Hop\\\\L" + std::to_string(i),
+                         "System\\Hop\\L" + std::to_string(i - 1));
+  }
+  const std::string text = kHeader + filler + links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
+  struct Case {
+    const char16_t* key;
+    KeySearch search;
+  };
+  const Case cases[] = {{u"System\\Hop\\L1", KeySearch::kFound},
+                        {u"System\\Hop\\L17", KeySearch::kFound},
+                        {u"System\\Hop\\L32", KeySearch::kFound},
+                        {u"System\\Hop\\L33", KeySearch::kUnfollowable}};
+  for (const Case& c : cases) {
+    wine_prefix::LineReader file;
+    file.OpenMemory(text.data(), text.size(), wine_prefix::LineReader::kChunk);
+    wine_prefix::FoundKey found;
+    ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
+        << std::string(c.key, c.key + 14);
+    EXPECT_LT(file.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
+        << std::string(c.key, c.key + 14);
+  }
+  EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));
+}
+
 }  // namespace
