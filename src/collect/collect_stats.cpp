@@ -19,6 +19,12 @@ constexpr char16_t kEntryName[] = u"TestID";
 // One buffer serves both reads: the registry data, then the INI text.
 constexpr std::uint32_t kBufferUnits = 520;
 
+// Lack of memory, from the platform or from Windows: the collection fails
+// instead of reporting the product as not installed.
+bool LacksMemory(platform::Status status) {
+  return status == platform::kNotEnoughMemory || status == platform::kOutOfMemory;
+}
+
 template <std::size_t N>
 constexpr std::size_t LengthOf(const char16_t (&)[N]) {
   return N - 1;
@@ -26,8 +32,7 @@ constexpr std::size_t LengthOf(const char16_t (&)[N]) {
 
 // Reads the product's INI setting from the file at path into buffer and
 // appends it to list as the entry "TestID". False on lack of memory.
-bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits],
-                    StatsEntryList& list) {
+bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits], StatsEntryList& list) {
   platform::ReadProfileString(kIniSection, kIniKey, u"", buffer, kBufferUnits, path.CStr());
 
   StatsEntry entry;
@@ -44,8 +49,9 @@ bool CollectStats(StatsEntryList& list) {
   list.Clear();
 
   platform::RegistryKey key = nullptr;
-  if (platform::OpenMachineKey(kProductKey, &key) != platform::kSuccess) {
-    return true;
+  platform::Status opened = platform::OpenMachineKey(kProductKey, &key);
+  if (opened != platform::kSuccess) {
+    return !LacksMemory(opened);
   }
 
   char16_t buffer[kBufferUnits];
@@ -55,7 +61,7 @@ bool CollectStats(StatsEntryList& list) {
                                                     reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
     platform::CloseMachineKey(key);
-    return true;
+    return !LacksMemory(status);
   }
 
   // The data need not end in a terminator, and may hold more than one: the

@@ -9,8 +9,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr platform::Status kOutOfMemory = 14;  // ERROR_OUTOFMEMORY
-
 // The body lines of a key's sections, one after the other, as if the
 // sections were one. A section whose line does not name the key (the
 // records told only by a hash) is passed over.
@@ -116,7 +114,7 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
       got = IsValueLine(file, value_name, &named);
     }
     if (got == LineReader::Got::kNoMemory) {
-      return kOutOfMemory;
+      return platform::kOutOfMemory;
     }
     if (got == LineReader::Got::kFailed) {
       return platform::kFileNotFound;
@@ -144,7 +142,7 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
       got = file->KeepWhole();
     }
     if (got == LineReader::Got::kNoMemory) {
-      return kOutOfMemory;
+      return platform::kOutOfMemory;
     }
     if (got == LineReader::Got::kFailed) {
       return platform::kFileNotFound;
@@ -153,7 +151,7 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
       break;
     }
     if ((text.Size() != 0 && !text.Push('\n')) || !text.Append(file->Bytes(), file->Size())) {
-      return kOutOfMemory;
+      return platform::kOutOfMemory;
     }
     if (!GoesOn(file->Bytes(), file->Size())) {
       break;

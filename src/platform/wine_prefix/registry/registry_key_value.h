@@ -14,7 +14,7 @@ namespace installstats::wine_prefix {
 
 // As QueryRegistryValue (registry_value.h) over the value lines of all the
 // key's sections in file order; a value named twice is read from its later
-// line. kNotEnoughMemory or kOutOfMemory when memory runs out.
+// line. kOutOfMemory when memory runs out.
 platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
                               std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
 

@@ -17,7 +17,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr platform::Status kOutOfMemory = 14;       // ERROR_OUTOFMEMORY
 constexpr platform::Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr platform::Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
 
@@ -37,10 +36,10 @@ bool PrefixNamed() {
 platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* opened) {
   HostPath file_path;
   if (!FindPrefix(&file_path)) {
-    return PrefixNamed() ? kOutOfMemory : platform::kFileNotFound;
+    return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
   }
   if (!file_path.Append("/system.reg")) {
-    return kOutOfMemory;
+    return platform::kOutOfMemory;
   }
   if (!opened->file.OpenFile(file_path.CStr())) {
     return platform::kFileNotFound;
@@ -57,7 +56,7 @@ platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* o
     case KeySearch::kNoMemory:
       break;
   }
-  return kOutOfMemory;
+  return platform::kOutOfMemory;
 }
 
 }  // namespace
@@ -65,7 +64,7 @@ platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* o
 platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {
   void* block = AllocateMemory(sizeof(OpenedKey));
   if (block == nullptr) {
-    return kOutOfMemory;
+    return platform::kOutOfMemory;
   }
   auto* opened = new (block) OpenedKey();
   platform::Status status = Find(sub_key, wow64_redirect, opened);
