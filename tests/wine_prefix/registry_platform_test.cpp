@@ -19,6 +19,7 @@
 
 #include "failing_allocation.h"
 #include "platform/platform.h"
+#include "platform/wine_prefix/registry/registry_view.h"
 
 namespace {
 
@@ -158,6 +159,44 @@ TEST_F(RegistryPrefix, WithoutWineprefixTheHomePrefixIsRead) {
   ScopedVariable prefix("WINEPREFIX", std::nullopt);
   ScopedVariable no_home("HOME", std::nullopt);
   EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
+}
+
+// A key opened in a named view: the 32-bit one is what the product's lookup
+// sees, the 64-bit one the keys as they are.
+TEST_F(RegistryPrefix, EachViewOpensItsOwnKey) {
+  const std::string sections =
+      "[Software\\\\QUELT Software\\\\Quelt] 1\n\"DataFolder\"=\"C:\\\\Decoy64\"\n"
+      "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
+  struct Case {
+    const char* arch;
+    platform::RegistryView view;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"win64", platform::RegistryView::k32, "C:\\Quelt"},
+      {"win64", platform::RegistryView::k64, "C:\\Decoy64"},
+      {"win32", platform::RegistryView::k32, "C:\\Decoy64"},
+      {"win32", platform::RegistryView::k64, "C:\\Decoy64"},
+  };
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  for (const Case& c : cases) {
+    Write(root_ / "system.reg",
+          "WINE REGISTRY Version 2\n#arch=" + std::string(c.arch) + "\n\n" + sections);
+    platform::RegistryKey key = nullptr;
+    ASSERT_EQ(platform::OpenMachineKeyInView(kProductKey, c.view, &key), platform::kSuccess);
+    std::vector<std::uint8_t> data(1040);
+    std::uint32_t type = 0;
+    std::uint32_t size = 1040;
+    EXPECT_EQ(platform::QueryKeyValue(key, u"DataFolder", &type, data.data(), &size),
+              platform::kSuccess);
+    platform::CloseMachineKey(key);
+    std::string folder;
+    for (std::uint32_t i = 0; i + 2 < size; i += 2) {
+      folder += static_cast<char>(data[i]);
+    }
+    EXPECT_EQ(folder, c.folder) << c.arch
+                                << (c.view == platform::RegistryView::k32 ? " 32" : " 64");
+  }
 }
 
 // 100 MB of other keys, with the product's key at the end: read whole, in
