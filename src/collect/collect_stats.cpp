@@ -19,6 +19,12 @@ constexpr char16_t kEntryName[] = u"TestID";
 // One buffer serves both reads: the registry data, then the INI text.
 constexpr std::uint32_t kBufferUnits = 520;
 
+// Lack of memory, from the platform or from Windows: the collection fails
+// instead of reporting the product as not installed.
+bool LacksMemory(platform::Status status) {
+  return status == platform::kNotEnoughMemory || status == platform::kOutOfMemory;
+}
+
 template <std::size_t N>
 constexpr std::size_t LengthOf(const char16_t (&)[N]) {
   return N - 1;
@@ -48,8 +54,9 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
   list.Clear();
 
   platform::RegistryKey key = nullptr;
-  if (operations.open_machine_key(kProductKey, &key) != platform::kSuccess) {
-    return true;
+  platform::Status opened = operations.open_machine_key(kProductKey, &key);
+  if (opened != platform::kSuccess) {
+    return !LacksMemory(opened);
   }
 
   char16_t buffer[kBufferUnits];
@@ -59,7 +66,7 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
       key, kDataFolderValue, &type, reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
     operations.close_machine_key(key);
-    return true;
+    return !LacksMemory(status);
   }
 
   // The data need not end in a terminator, and may hold more than one: the

@@ -1,7 +1,5 @@
 // Where the stand-in reads HKEY_LOCAL_MACHINE from, and whether a key lies in
-// the 64-bit view of a 64-bit prefix. The view is found by reading the
-// section lines of system.reg here, until the stand-in's registry offers to
-// open a key in a view of the caller's choice.
+// the 64-bit view of a 64-bit prefix.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,14 +8,16 @@
 #include <cstring>
 
 #include "platform/inspection.h"
+#include "platform/platform.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
 #include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/registry/registry_view.h"
 
 namespace installstats::platform::inspection {
 namespace {
 
-// Longer lines cannot be the ones looked for below.
+// Longer lines cannot be the header line looked for below.
 constexpr std::size_t kLineRoom = 1024;
 
 void CopyCut(const char* text, char* out) {
@@ -27,10 +27,6 @@ void CopyCut(const char* text, char* out) {
   }
   std::memcpy(out, text, length);
   out[length] = '\0';
-}
-
-char FoldAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Calls on_line for each line of the file that fits kLineRoom bytes, without
@@ -73,23 +69,6 @@ bool ForEachLine(const char* path, OnLine on_line) {
     on_line(line, length);
   }
   close(fd);
-  return true;
-}
-
-// The section name as system.reg writes it: each backslash doubled. False for
-// names beyond ASCII, which the look-up here does not escape.
-bool EscapedKeyName(const char16_t* sub_key, char* out, std::size_t room) {
-  std::size_t length = 0;
-  for (; *sub_key != u'\0'; ++sub_key) {
-    if (*sub_key >= 0x80 || *sub_key < 0x20 || length + 3 > room) {
-      return false;
-    }
-    if (*sub_key == u'\\') {
-      out[length++] = '\\';
-    }
-    out[length++] = static_cast<char>(*sub_key);
-  }
-  out[length] = '\0';
   return true;
 }
 
@@ -139,30 +118,13 @@ KeyInView FindMachineKeyIn64BitView(const char16_t* sub_key) {
   if (!source.win64) {
     return KeyInView::kNoSuchView;
   }
-  char name[kLineRoom];
-  if (!EscapedKeyName(sub_key, name, sizeof name)) {
-    return KeyInView::kUnknown;
+  RegistryKey key = nullptr;
+  Status status = OpenMachineKeyInView(sub_key, RegistryView::k64, &key);
+  if (status == kSuccess) {
+    CloseMachineKey(key);
+    return KeyInView::kPresent;
   }
-  const std::size_t name_length = std::strlen(name);
-  // The key exists when a section names it or a key below it.
-  bool found = false;
-  bool read = ForEachLine(source.file, [&](const char* line, std::size_t length) {
-    if (length < name_length + 2 || line[0] != '[') {
-      return false;
-    }
-    for (std::size_t i = 0; i < name_length; ++i) {
-      if (FoldAscii(line[1 + i]) != FoldAscii(name[i])) {
-        return false;
-      }
-    }
-    char after = line[1 + name_length];
-    found = after == ']' || after == '\\';
-    return found;
-  });
-  if (!read) {
-    return KeyInView::kUnknown;
-  }
-  return found ? KeyInView::kPresent : KeyInView::kAbsent;
+  return status == kFileNotFound ? KeyInView::kAbsent : KeyInView::kUnknown;
 }
 
 }  // namespace installstats::platform::inspection
