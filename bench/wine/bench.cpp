@@ -166,7 +166,7 @@ int wmain(int argc, wchar_t** argv) {
               platform_median);
   // Each round's two figures were taken side by side, so the median of the
   // rounds' ratios is the steadier estimate; the ratio of medians is shown too.
-  std::printf("ratio library / platform: %.3f (median over rounds; target <= 1.10)\n",
+  std::printf("ratio library / platform: %.3f (median over rounds; target <= 1.02)\n",
               Median(round_ratios));
   std::printf("ratio of the medians:     %.3f\n", library_median / platform_median);
   FreeLibrary(module);
