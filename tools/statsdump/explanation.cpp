@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "collect/collect_stats.h"
 #include "json_string.h"
 #include "platform/inspection.h"
 #include "utf16_to_utf8.h"
@@ -44,8 +45,11 @@ class JsonObject {
   std::vector<std::pair<std::string, std::string>> members_;
 };
 
+std::string Utf8(const char16_t* text) {
+  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text));
+}
 std::string Utf8(const std::u16string& text) {
-  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text.c_str()));
+  return Utf8(text.c_str());
 }
 std::string Json(const std::string& utf8) {
   return QuoteJsonString(utf8);
@@ -481,6 +485,20 @@ std::string ExplainAsJson(const std::vector<RecordedCall>& calls,
   Explainer explainer(calls, outcome);
   explainer.Run();
   return explainer.JsonText();
+}
+
+ExplainedCollection CollectAndExplain(bool json) {
+  std::vector<RecordedCall> calls;
+  installstats::StatsEntryList list;
+  CollectionOutcome outcome;
+  outcome.completed = installstats::CollectStats(list, StartRecording(&calls));
+  StopRecording();
+  if (outcome.completed) {
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+      outcome.entries.push_back({true, Utf8(list[i].name.CStr()), Utf8(list[i].value.CStr())});
+    }
+  }
+  return {json ? ExplainAsJson(calls, outcome) : ExplainAsText(calls, outcome), outcome.completed};
 }
 
 }  // namespace statsdump

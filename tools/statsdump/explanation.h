@@ -25,6 +25,14 @@ struct CollectionOutcome {
 std::string ExplainAsText(const std::vector<RecordedCall>& calls, const CollectionOutcome& outcome);
 std::string ExplainAsJson(const std::vector<RecordedCall>& calls, const CollectionOutcome& outcome);
 
+// Runs the library's collector on this machine through the recording layer
+// and explains it: completed says whether CreateStats(1) gives a set.
+struct ExplainedCollection {
+  std::string out;
+  bool completed;
+};
+ExplainedCollection CollectAndExplain(bool json);
+
 }  // namespace statsdump
 
 #endif  // STATSDUMP_EXPLANATION_H
