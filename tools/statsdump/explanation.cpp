@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "collect/collect_stats.h"
+#include "json_object.h"
 #include "json_string.h"
 #include "platform/inspection.h"
 #include "utf16_to_utf8.h"
@@ -18,32 +19,6 @@ constexpr char16_t kIniFileName[] = u"\\quelt5.ini";
 constexpr char16_t kNoKeyDefault[] = u"\u0001statsdump: no key\u0001";
 // Room for the explanation's second read of a setting that filled the buffer.
 constexpr std::uint32_t kLongReadUnits = 32768;
-
-// Members in order; each value is already JSON.
-class JsonObject {
- public:
-  void Set(const std::string& name, std::string json) {
-    members_.emplace_back(name, std::move(json));
-  }
-  void Set(const std::string& name, const JsonObject& object, int indent) {
-    Set(name, object.Render(indent));
-  }
-  std::string Render(int indent) const {
-    if (members_.empty()) {
-      return "{}";
-    }
-    const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
-    std::string out = "{\n";
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-      out += inner + QuoteJsonString(members_[i].first) + ": " + members_[i].second;
-      out += i + 1 < members_.size() ? ",\n" : "\n";
-    }
-    return out + std::string(static_cast<std::size_t>(indent), ' ') + "}";
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> members_;
-};
 
 std::string Utf8(const char16_t* text) {
   return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text));

@@ -99,8 +99,14 @@ key='registry  HKEY_LOCAL_MACHINE\Software\QUELT Software\Quelt (32-bit view)'
 
 # Each row changes the state the row before left, so that the registry is
 # written as seldom as it can be.
+# Natively, a key that does not open names the prefix and file read.
+source_line=()
+if [ "$platform" = native ]; then
+  source_line=("registry  read $WINEPREFIX/system.reg, the 64-bit prefix $WINEPREFIX (from \$WINEPREFIX)")
+fi
 check "no product" \
   "$key: not opened: absent (error 2)" \
+  "${source_line[@]}" \
   'registry  the key is not in the 64-bit view either' \
   'result    no item: CreateStats(1) gives an empty set'
 
