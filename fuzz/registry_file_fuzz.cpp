@@ -3,8 +3,7 @@
 // ("KEY|VALUE", UTF-8 bytes widened unit by unit); otherwise the product's
 // key and value are looked up. Every result must come back without a fault,
 // a query must keep to the buffer it is given, and reading the file in
-// small pieces (their size taken from the input), with or without passing
-// over section lines on their plain bytes, must find the same.
+// small pieces (their size taken from the input) must find the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,9 +11,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry/registry_file.h"
-#include "platform/wine_prefix/registry/registry_key_text.h"
-#include "platform/wine_prefix/registry/registry_value.h"
+#include "platform/wine_prefix/registry/registry_key_value.h"
+#include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_lookup.h"
 
 namespace {
 
@@ -27,21 +26,36 @@ std::vector<char16_t> Widen(const std::uint8_t* bytes, std::size_t count) {
   return units;
 }
 
-void Query(const wine_prefix::RegistryKeyText& values, const char16_t* name,
-           std::uint32_t buffer_size) {
+struct Result {
+  platform::Status status = 0;
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  std::vector<std::uint8_t> data;
+};
+
+Result Query(wine_prefix::LineReader* file, const wine_prefix::FoundKey& key, const char16_t* name,
+             std::uint32_t buffer_size) {
   // Guard bytes on both sides are checked by AddressSanitizer: the buffer is
   // exactly buffer_size bytes of its own allocation.
   std::vector<std::uint8_t> buffer(buffer_size);
-  std::uint32_t type = 0;
-  std::uint32_t size = buffer_size;
-  platform::Status status = wine_prefix::QueryRegistryValue(values.Bytes(), values.Size(), name,
-                                                            &type, buffer.data(), &size);
-  if (status == platform::kSuccess && size > buffer_size) {
+  Result result;
+  result.size = buffer_size;
+  result.status =
+      wine_prefix::ReadKeyValue(file, key, name, &result.type, buffer.data(), &result.size);
+  if (result.status == platform::kSuccess && result.size > buffer_size) {
     __builtin_trap();
   }
-  if (status == platform::kMoreData && size <= buffer_size) {
+  if (result.status == platform::kMoreData && result.size <= buffer_size) {
     __builtin_trap();
   }
+  if (result.status == platform::kSuccess) {
+    result.data.assign(buffer.begin(), buffer.begin() + result.size);
+  }
+  return result;
+}
+
+bool Same(const Result& a, const Result& b) {
+  return a.status == b.status && a.type == b.type && a.size == b.size && a.data == b.data;
 }
 
 }  // namespace
@@ -64,25 +78,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text_size = size - static_cast<std::size_t>(text - data);
   }
   // The text in an allocation of its own size, so that reading past it shows.
-  std::vector<char> file(text, text + text_size);
-  wine_prefix::RegistryKeyText values;
-  wine_prefix::KeySearch found =
-      wine_prefix::FindMachineKey(file.data(), file.size(), key.data(), &values);
-  wine_prefix::RegistryKeyText pieces;
-  std::size_t chunk = 1 + (size != 0 ? data[size - 1] % 13 : 0);
-  bool quick_reject = size == 0 || (data[size - 1] & 0x80) == 0;
-  if (wine_prefix::FindMachineKey(file.data(), file.size(), key.data(), &pieces, chunk,
-                                  quick_reject) != found) {
+  std::vector<char> bytes(text, text + text_size);
+  wine_prefix::LineReader whole;
+  whole.OpenMemory(bytes.data(), bytes.size(), wine_prefix::LineReader::kChunk);
+  wine_prefix::FoundKey found;
+  wine_prefix::KeySearch search = wine_prefix::FindMachineKey(&whole, key.data(), true, &found);
+  wine_prefix::LineReader pieces;
+  pieces.OpenMemory(bytes.data(), bytes.size(), 1 + (size != 0 ? data[size - 1] % 13 : 0));
+  wine_prefix::FoundKey found_in_pieces;
+  if (wine_prefix::FindMachineKey(&pieces, key.data(), true, &found_in_pieces) != search) {
     __builtin_trap();
   }
-  if (pieces.Size() != values.Size() ||
-      (values.Size() != 0 && std::memcmp(pieces.Bytes(), values.Bytes(), values.Size()) != 0)) {
-    __builtin_trap();
-  }
-  if (found == wine_prefix::KeySearch::kFound) {
-    Query(values, value.data(), 1040);
-    Query(values, value.data(), 3);
-    Query(values, value.data(), 0);
+  if (search == wine_prefix::KeySearch::kFound) {
+    for (std::uint32_t buffer_size : {1040u, 3u, 0u}) {
+      if (!Same(Query(&whole, found, value.data(), buffer_size),
+                Query(&pieces, found_in_pieces, value.data(), buffer_size))) {
+        __builtin_trap();
+      }
+    }
   }
   return 0;
 }

@@ -19,6 +19,12 @@ constexpr char16_t kEntryName[] = u"TestID";
 // One buffer serves both reads: the registry data, then the INI text.
 constexpr std::uint32_t kBufferUnits = 520;
 
+// Lack of memory, from the platform or from Windows: the collection fails
+// instead of reporting the product as not installed.
+bool LacksMemory(platform::Status status) {
+  return status == platform::kNotEnoughMemory || status == platform::kOutOfMemory;
+}
+
 template <std::size_t N>
 constexpr std::size_t LengthOf(const char16_t (&)[N]) {
   return N - 1;
@@ -26,9 +32,9 @@ constexpr std::size_t LengthOf(const char16_t (&)[N]) {
 
 // Reads the product's INI setting from the file at path into buffer and
 // appends it to list as the entry "TestID". False on lack of memory.
-bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits],
-                    StatsEntryList& list) {
-  platform::ReadProfileString(kIniSection, kIniKey, u"", buffer, kBufferUnits, path.CStr());
+bool AppendIniEntry(const platform::Operations& operations, const Utf16Text& path,
+                    char16_t (&buffer)[kBufferUnits], StatsEntryList& list) {
+  operations.read_profile_string(kIniSection, kIniKey, u"", buffer, kBufferUnits, path.CStr());
 
   StatsEntry entry;
   if (!entry.name.Append(kEntryName, LengthOf(kEntryName)) ||
@@ -41,21 +47,26 @@ bool AppendIniEntry(const Utf16Text& path, char16_t (&buffer)[kBufferUnits],
 }  // namespace
 
 bool CollectStats(StatsEntryList& list) {
+  return CollectStats(list, platform::kPlatformOperations);
+}
+
+bool CollectStats(StatsEntryList& list, const platform::Operations& operations) {
   list.Clear();
 
   platform::RegistryKey key = nullptr;
-  if (platform::OpenMachineKey(kProductKey, &key) != platform::kSuccess) {
-    return true;
+  platform::Status opened = operations.open_machine_key(kProductKey, &key);
+  if (opened != platform::kSuccess) {
+    return !LacksMemory(opened);
   }
 
   char16_t buffer[kBufferUnits];
   std::uint32_t type = 0;
   std::uint32_t size = sizeof(buffer);
-  platform::Status status = platform::QueryKeyValue(key, kDataFolderValue, &type,
-                                                    reinterpret_cast<std::uint8_t*>(buffer), &size);
+  platform::Status status = operations.query_key_value(
+      key, kDataFolderValue, &type, reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
-    platform::CloseMachineKey(key);
-    return true;
+    operations.close_machine_key(key);
+    return !LacksMemory(status);
   }
 
   // The data need not end in a terminator, and may hold more than one: the
@@ -66,8 +77,8 @@ bool CollectStats(StatsEntryList& list) {
   Utf16Text path;
   bool completed = path.Append(buffer, folder_length) &&
                    path.Append(kIniFileName, LengthOf(kIniFileName)) &&
-                   AppendIniEntry(path, buffer, list);
-  platform::CloseMachineKey(key);
+                   AppendIniEntry(operations, path, buffer, list);
+  operations.close_machine_key(key);
   return completed;
 }
 

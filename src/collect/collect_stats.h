@@ -4,6 +4,7 @@
 #define INSTALLSTATS_COLLECT_COLLECT_STATS_H
 
 #include "collect/stats_entry_list.h"
+#include "platform/platform.h"
 
 namespace installstats {
 
@@ -12,6 +13,10 @@ namespace installstats {
 // True when the collection completed, whether or not it found anything;
 // false on lack of memory, and the caller then discards the list.
 [[nodiscard]] bool CollectStats(StatsEntryList& list);
+
+// The same through the given operations; CollectStats(list) passes
+// platform::kPlatformOperations.
+[[nodiscard]] bool CollectStats(StatsEntryList& list, const platform::Operations& operations);
 
 }  // namespace installstats
 

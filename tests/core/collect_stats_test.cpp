@@ -227,4 +227,37 @@ TEST(CollectorCallsTest, EmptiesTheListFirst) {
   EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
 }
 
+// Lack of memory at the open or the query, whichever code reports it, fails
+// the collection (CreateStats then gives null) instead of reporting the
+// product as absent; a key that was opened is still closed once.
+TEST(CollectorCallsTest, LackOfMemoryInTheRegistryFailsTheCollection) {
+  struct Case {
+    const char* name;
+    Script script;
+    std::vector<Call> calls;
+  };
+  const Case cases[] = {
+      {"open 8", KeyAbsent(platform::kNotEnoughMemory), {Call::kOpen}},
+      {"open 14", KeyAbsent(platform::kOutOfMemory), {Call::kOpen}},
+      {"query 8",
+       WithStatus(FolderValue(Folder() + Nul()), platform::kNotEnoughMemory),
+       {Call::kOpen, Call::kQuery, Call::kClose}},
+      {"query 14",
+       WithStatus(FolderValue(Folder() + Nul()), platform::kOutOfMemory),
+       {Call::kOpen, Call::kQuery, Call::kClose}},
+  };
+  for (const Case& c : cases) {
+    failing_allocation::Reset();
+    fake_platform::Reset(c.script);
+    {
+      installstats::StatsEntryList list;
+      EXPECT_FALSE(installstats::CollectStats(list)) << c.name;
+    }
+    const fake_platform::Record& record = fake_platform::Recorded();
+    EXPECT_EQ(record.calls, c.calls) << c.name;
+    EXPECT_EQ(record.closes, record.opens) << c.name;
+    EXPECT_EQ(failing_allocation::LiveBlocks(), 0) << c.name;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // on request. The counts are shared by all threads.
 #include "failing_allocation.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -16,6 +18,23 @@ std::atomic<std::size_t> failed{0};
 std::atomic<std::ptrdiff_t> live_blocks{0};
 std::atomic<std::size_t> failing_number{0};
 std::atomic<bool> failing_from_then_on{false};
+std::atomic<std::ptrdiff_t> live_bytes{0};
+std::atomic<std::ptrdiff_t> peak_bytes{0};
+
+std::ptrdiff_t SizeOf(void* block) {
+  return static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+}
+
+void Held(void* block) {
+  std::ptrdiff_t now = live_bytes += SizeOf(block);
+  std::ptrdiff_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void Dropped(void* block) {
+  live_bytes -= SizeOf(block);
+}
 
 // Counts one request and tells whether it is to fail.
 bool NextAllocationFails() {
@@ -34,6 +53,8 @@ void Reset() {
   allocations = 0;
   failed = 0;
   live_blocks = 0;
+  live_bytes = 0;
+  peak_bytes = 0;
   failing_number = 0;
   failing_from_then_on = false;
 }
@@ -52,6 +73,12 @@ std::size_t FailedAllocations() {
 std::ptrdiff_t LiveBlocks() {
   return live_blocks;
 }
+std::ptrdiff_t LiveBytes() {
+  return live_bytes;
+}
+std::ptrdiff_t PeakBytes() {
+  return peak_bytes;
+}
 
 }  // namespace failing_allocation
 
@@ -64,6 +91,7 @@ void* AllocateMemory(std::size_t bytes) {
   void* block = std::malloc(bytes);
   if (block != nullptr) {
     ++failing_allocation::live_blocks;
+    failing_allocation::Held(block);
   }
   return block;
 }
@@ -73,9 +101,14 @@ void* ReallocateMemory(void* block, std::size_t bytes) {
   if (failing_allocation::NextAllocationFails()) {
     return nullptr;
   }
+  std::ptrdiff_t before = block != nullptr ? failing_allocation::SizeOf(block) : 0;
   void* grown = std::realloc(block, bytes);
-  if (grown != nullptr && block == nullptr) {
-    ++failing_allocation::live_blocks;
+  if (grown != nullptr) {
+    if (block == nullptr) {
+      ++failing_allocation::live_blocks;
+    }
+    failing_allocation::live_bytes -= before;
+    failing_allocation::Held(grown);
   }
   return grown;
 }
@@ -83,6 +116,7 @@ void* ReallocateMemory(void* block, std::size_t bytes) {
 void ReleaseMemory(void* block) {
   if (block != nullptr) {
     --failing_allocation::live_blocks;
+    failing_allocation::Dropped(block);
   }
   std::free(block);
 }

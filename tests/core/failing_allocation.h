@@ -24,6 +24,10 @@ std::size_t Allocations();
 std::size_t FailedAllocations();
 // Blocks allocated and not yet released.
 std::ptrdiff_t LiveBlocks();
+// Bytes held in blocks not yet released, and the most held at once since
+// Reset (as the C library sized the blocks).
+std::ptrdiff_t LiveBytes();
+std::ptrdiff_t PeakBytes();
 
 }  // namespace failing_allocation
 

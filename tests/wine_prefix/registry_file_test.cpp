@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry/registry_file.h"
-#include "platform/wine_prefix/registry/registry_key_text.h"
-#include "platform/wine_prefix/registry/registry_value.h"
+#include "platform/wine_prefix/registry/registry_key_value.h"
+#include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_lookup.h"
 
 namespace {
 
@@ -38,19 +38,20 @@ struct Lookup {
 };
 
 Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
-            std::size_t chunk = wine_prefix::RegistryStream::kWindow, bool quick_reject = true) {
+            std::size_t chunk = wine_prefix::LineReader::kChunk) {
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
-  wine_prefix::RegistryKeyText values;
+  wine_prefix::LineReader file;
+  file.OpenMemory(bytes.data(), bytes.size(), chunk);
+  wine_prefix::FoundKey found;
   Lookup result;
-  result.search =
-      wine_prefix::FindMachineKey(bytes.data(), bytes.size(), key, &values, chunk, quick_reject);
+  result.search = wine_prefix::FindMachineKey(&file, key, true, &found);
   if (result.search == KeySearch::kFound) {
     std::vector<std::uint8_t> buffer(1040);
     std::uint32_t size = 1040;
-    result.status = wine_prefix::QueryRegistryValue(values.Bytes(), values.Size(), value,
-                                                    &result.type, buffer.data(), &size);
+    result.status =
+        wine_prefix::ReadKeyValue(&file, found, value, &result.type, buffer.data(), &size);
     if (result.status == platform::kSuccess) {
       result.data.assign(buffer.begin(), buffer.begin() + size);
     }
@@ -163,10 +164,10 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
   }
 }
 
-// The file is read through a window of its own: wherever the reads split it,
-// and however long its lines, every lookup gives the same.
-TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
-  const std::string long_text(3 << 19, 'x');  // longer than the window may grow
+// Wherever the reads split the file, and however long its lines, every
+// lookup gives the same.
+TEST(RegistryFileReads, ResultsDoNotDependOnHowTheFileIsRead) {
+  const std::string long_text(3 << 19, 'x');  // longer than any one read
   const std::string text =
       kHeader + "#arch=win64\n\n" + "[" + long_text + "]\n\"v\"=\"no\"\n" +
       "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n" + "\"Long\"=\"" + long_text +
@@ -202,28 +203,102 @@ TEST(RegistryFileWindow, ResultsDoNotDependOnHowTheFileIsRead) {
             Utf16(u"linked" + std::u16string(1, u'\0')));
 }
 
-// The quick first look at section lines judges only plain bytes: a root key
-// whose name becomes Wow6432Node once an ill-formed byte is dropped or an
-// escape decoded redirects the 32-bit view all the same.
-TEST(RegistryFileWindow, TheFirstLookLeavesNamesThatNeedDecodingUndecided) {
+// A root key whose name becomes Wow6432Node once an ill-formed byte is
+// dropped or an escape decoded redirects the 32-bit view all the same.
+TEST(RegistryFileReads, NamesAreComparedAsDecoded) {
   const std::string sections = "[Software\\\\QUELT Software\\\\Quelt]\n\"v\"=\"1\"\n";
   for (const std::string node : {"Wow6432Nod\xc2"
                                  "e",
                                  "Wow6432\\x4eode", "Wow6432Node\xc2"}) {
     const std::string text = kHeader + "#arch=win64\n" + sections + "[" + node + "]\n";
-    Lookup quick = Look(text, kProductKey, u"v");
-    Lookup full = Look(text, kProductKey, u"v", wine_prefix::RegistryStream::kWindow, false);
-    EXPECT_EQ(full.search, KeySearch::kAbsent) << node;
-    EXPECT_EQ(quick.search, full.search) << node;
+    EXPECT_EQ(Look(text, kProductKey, u"v").search, KeySearch::kAbsent) << node;
   }
 }
 
-TEST(RegistryFileWindow, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
+TEST(RegistryFileReads, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
   const std::string text = kHeader + std::string(300, ' ') + kProductSection;
   for (std::size_t chunk : {1, 5, 77, 4096}) {
     EXPECT_EQ(Look(text, kProductKey, u"DataFolder", chunk).status, platform::kSuccess)
         << "chunk " << chunk;
   }
+}
+
+// Escapes of a hand-edited file as Wine's loader reads them: \8 and \9 are
+// no octal digits and stand for themselves, in names and data alike.
+TEST(RegistryFileEscapes, EightAndNineStandForThemselves) {
+  const std::string text = kHeader +
+                           "[Software\\\\QUELT Software\\\\Quelt]\n"
+                           "\"eight\"=\"a\\8b\"\n\"nine\"=\"a\\9b\"\n"
+                           "\"octal-then-8\"=\"\\18\"\n\"digits\"=\"\\89\"\n"
+                           "\"name\\9\"=\"n\"\n"
+                           "[Software\\\\QUELT Software\\\\Key\\8]\n\"v\"=\"k\"\n";
+  struct Case {
+    const char16_t* key;
+    const char16_t* value;
+    std::u16string data;
+  };
+  const Case cases[] = {
+      {kProductKey, u"eight", u"a8b"},
+      {kProductKey, u"nine", u"a9b"},
+      {kProductKey, u"octal-then-8", u"\u00018"},
+      {kProductKey, u"digits", u"89"},
+      {kProductKey, u"name9", u"n"},
+      {u"Software\\QUELT Software\\Key8", u"v", u"k"},
+  };
+  for (const Case& c : cases) {
+    Lookup result = Look(text, c.key, c.value);
+    ASSERT_EQ(result.status, platform::kSuccess) << std::string(c.value, c.value + 5);
+    EXPECT_EQ(result.data, Utf16(c.data + std::u16string(1, u'\0')))
+        << std::string(c.value, c.value + 5);
+  }
+}
+
+// A link: a section marked #link whose SymbolicLinkValue names the target.
+std::string LinkSection(const std::string& key, const std::string& target) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "[" + key + "] 1\n#link\n\"SymbolicLinkValue\"=hex(6):";
+  const std::string full = "\\Registry\\Machine\\" + target;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(full[i]);
+    text += std::string(i == 0 ? "" : ",") + kDigits[c >> 4] + kDigits[c & 15] + ",00";
+  }
+  return text + "\n";
+}
+
+// Wine follows up to 32 links in a row for one component of a path and
+// refuses the 33rd (ERROR_INVALID_PARAMETER); following them reads only the
+// links' own lines again, never the whole file.
+TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
+  std::string filler;
+  for (int i = 0; filler.size() < (16u << 20); ++i) {
+    filler += "[Software\\\\Filler\\\\Key" + std::to_string(i) + "] 1\n\"Text\"=\"" +
+              std::string(200, 'x') + "\"\n";
+  }
+  std::string links;
+  links += LinkSection("System\\\\Hop\\\\L1", "System\\Hop\\Target");
+  for (int i = 2; i <= 33; ++i) {
+    links += LinkSection("System\\\\Hop\\\\L" + std::to_string(i),
+                         "System\\Hop\\L" + std::to_string(i - 1));
+  }
+  const std::string text = kHeader + filler + links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
+  struct Case {
+    const char16_t* key;
+    KeySearch search;
+  };
+  const Case cases[] = {{u"System\\Hop\\L1", KeySearch::kFound},
+                        {u"System\\Hop\\L17", KeySearch::kFound},
+                        {u"System\\Hop\\L32", KeySearch::kFound},
+                        {u"System\\Hop\\L33", KeySearch::kUnfollowable}};
+  for (const Case& c : cases) {
+    wine_prefix::LineReader file;
+    file.OpenMemory(text.data(), text.size(), wine_prefix::LineReader::kChunk);
+    wine_prefix::FoundKey found;
+    ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
+        << std::string(c.key, c.key + 14);
+    EXPECT_LT(file.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
+        << std::string(c.key, c.key + 14);
+  }
+  EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));
 }
 
 }  // namespace

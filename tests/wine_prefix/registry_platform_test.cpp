@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "platform/platform.h"
+#include "platform/wine_prefix/registry/registry_view.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class ScopedVariable {
 };
 
 class RegistryPrefix : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string pattern = std::string(INSTALLSTATS_TEST_SCRATCH) + "/registry-XXXXXX";
     fs::create_directories(INSTALLSTATS_TEST_SCRATCH);
@@ -135,10 +136,7 @@ TEST_F(RegistryPrefix, NoReadableFileMeansNoKey) {
   for (const Case& c : cases) {
     fs::path file = root_ / "system.reg";
     c.make(file);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound) << c.what;
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %.3f ms\n", c.what, seconds * 1000);
     fs::remove_all(file);
   }
 }
@@ -163,12 +161,54 @@ TEST_F(RegistryPrefix, WithoutWineprefixTheHomePrefixIsRead) {
   EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
 }
 
-// 100 MB of other keys, with and then without the product's key at the end:
-// read whole, in one pass. The time is printed, not judged.
-TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEnd) {
-  fs::path file = root_ / "system.reg";
-  {
-    std::ofstream out(file, std::ios::binary);
+// A key opened in a named view: the 32-bit one is what the product's lookup
+// sees, the 64-bit one the keys as they are.
+TEST_F(RegistryPrefix, EachViewOpensItsOwnKey) {
+  const std::string sections =
+      "[Software\\\\QUELT Software\\\\Quelt] 1\n\"DataFolder\"=\"C:\\\\Decoy64\"\n"
+      "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
+  struct Case {
+    const char* arch;
+    platform::RegistryView view;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"win64", platform::RegistryView::k32, "C:\\Quelt"},
+      {"win64", platform::RegistryView::k64, "C:\\Decoy64"},
+      {"win32", platform::RegistryView::k32, "C:\\Decoy64"},
+      {"win32", platform::RegistryView::k64, "C:\\Decoy64"},
+  };
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  for (const Case& c : cases) {
+    Write(root_ / "system.reg",
+          "WINE REGISTRY Version 2\n#arch=" + std::string(c.arch) + "\n\n" + sections);
+    platform::RegistryKey key = nullptr;
+    ASSERT_EQ(platform::OpenMachineKeyInView(kProductKey, c.view, &key), platform::kSuccess);
+    std::vector<std::uint8_t> data(1040);
+    std::uint32_t type = 0;
+    std::uint32_t size = 1040;
+    EXPECT_EQ(platform::QueryKeyValue(key, u"DataFolder", &type, data.data(), &size),
+              platform::kSuccess);
+    platform::CloseMachineKey(key);
+    std::string folder;
+    for (std::uint32_t i = 0; i + 2 < size; i += 2) {
+      folder += static_cast<char>(data[i]);
+    }
+    EXPECT_EQ(folder, c.folder) << c.arch
+                                << (c.view == platform::RegistryView::k32 ? " 32" : " 64");
+  }
+}
+
+// 100 MB of other keys, with the product's key at the end: read whole, in
+// one pass, for a key that is there and one that is not. The file is made
+// once per build tree, and reused.
+TEST(RegistryLargeFile, AHundredMegabyteFileIsReadToTheEnd) {
+  const fs::path prefix = fs::path(INSTALLSTATS_TEST_LARGE) / "hundred-megabytes";
+  const fs::path file = prefix / "system.reg";
+  const fs::path done = prefix / "complete";
+  if (!fs::exists(done)) {
+    fs::create_directories(prefix);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << "WINE REGISTRY Version 2\n#arch=win32\n\n";
     std::string block;
     for (int i = 0; i < 1000; ++i) {
@@ -180,19 +220,69 @@ TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEnd) {
     for (std::size_t written = 0; written < 100u << 20; written += block.size()) {
       out << block;
     }
+    out << kRegistry.substr(kRegistry.find("[Software"));
+    out.close();
+    std::ofstream(done) << "made\n";
   }
+  ScopedVariable variable("WINEPREFIX", prefix.string());
+  platform::RegistryKey key = nullptr;
+  EXPECT_EQ(platform::OpenMachineKey(u"Software\\QUELT Software\\Absent", &key),
+            platform::kFileNotFound);
+  EXPECT_EQ(RegistryPrefix::OpenAndQuery(), platform::kSuccess);
+}
+
+// Memory follows the number of sections, never the size of a key's body or
+// of a line: the product's key, or Software above it, holding 48 MB of
+// values, and a value line of 48 MB, take less than a megabyte to open and
+// query.
+TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLines) {
+  const std::string product = kRegistry.substr(kRegistry.find("[Software"));
+  const std::string header = kRegistry.substr(0, kRegistry.find("[Software"));
+  std::string values;
+  for (int i = 0; values.size() < (1u << 20); ++i) {
+    values += "\"Value" + std::to_string(i) + "\"=\"" + std::string(100, 'v') + "\"\n";
+  }
+  struct Case {
+    const char* what;
+    std::string before;  // between the header and the product's section
+    std::string within;  // in the product's section, after its values
+    int copies;          // of each
+  };
+  const Case cases[] = {
+      {"under the product's key", "", values, 48},
+      {"under Software", "[Software] 1797958643\n" + values, "", 48},
+      {"in one value line", "", "\"Long\"=\"" + std::string(48u << 20, 'l') + "\"\n", 1},
+  };
   ScopedVariable prefix("WINEPREFIX", root_.string());
-  for (bool with_key : {false, true}) {
-    if (with_key) {
-      std::ofstream(file, std::ios::binary | std::ios::app)
-          << kRegistry.substr(kRegistry.find("[Software"));
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(root_ / "system.reg", std::ios::binary | std::ios::trunc);
+      out << header;
+      for (int copy = 0; copy < c.copies; ++copy) {
+        out << c.before;
+      }
+      out << product;
+      for (int copy = 0; copy < c.copies; ++copy) {
+        out << c.within;
+      }
     }
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(OpenAndQuery(), with_key ? platform::kSuccess : platform::kFileNotFound);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("100 MB file, key %s: %.1f ms\n", with_key ? "at the end" : "absent",
-                seconds * 1000);
+    failing_allocation::Reset();
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(OpenAndQuery(&data), platform::kSuccess) << c.what;
+    EXPECT_EQ(data.size(), 18u) << c.what;
+    EXPECT_LT(failing_allocation::PeakBytes(), 1 << 20) << c.what;
+    EXPECT_EQ(failing_allocation::LiveBlocks(), 0) << c.what;
   }
+}
+
+// A section line of any length is read: the product's, padded with 2 MiB
+// of blanks after its time stamp, names the key, as Wine reads it.
+TEST_F(RegistryPrefix, ASectionLineOfTwoMebibytesNamesItsKey) {
+  std::string text = kRegistry;
+  text.insert(text.find('\n', text.find("[Software")), std::string(2u << 20, ' '));
+  Write(root_ / "system.reg", text);
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  EXPECT_EQ(OpenAndQuery(), platform::kSuccess);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "memory/growable_buffer.h"
+
 namespace installstats::wine_prefix {
 
 class KeyPath {
@@ -12,37 +14,26 @@ class KeyPath {
   KeyPath() = default;
   KeyPath(const KeyPath&) = delete;
   KeyPath& operator=(const KeyPath&) = delete;
-  ~KeyPath();
 
   // Replaces the path with the first count units of text (NUL-free), where
   // runs of backslashes count as one and leading and trailing ones are
   // dropped. Each false result is lack of memory, and leaves the path as
   // it was.
   [[nodiscard]] bool Assign(const char16_t* text, std::size_t count);
-  // Replaces the path with the first components of other.
-  [[nodiscard]] bool AssignPrefix(const KeyPath& other, std::size_t components);
   // Appends the components of text, as Assign reads them.
   [[nodiscard]] bool Append(const char16_t* text, std::size_t count);
-  // Appends the components of other from the first one given on.
-  [[nodiscard]] bool AppendFrom(const KeyPath& other, std::size_t first_component);
 
-  const char16_t* Units() const { return units_; }
-  std::size_t Length() const { return length_; }
+  const char16_t* Units() const { return units_.Data(); }
+  std::size_t Length() const { return units_.Size(); }
   std::size_t Components() const { return components_; }
   // Where component index begins, and its length.
   std::size_t ComponentStart(std::size_t index) const;
   std::size_t ComponentLength(std::size_t index) const;
   // Whether component index is name, which must be folded already.
   bool ComponentIs(std::size_t index, const char16_t* name) const;
-  // Whether this path is other's first Components() components.
-  bool IsPrefixOf(const KeyPath& other) const;
 
  private:
-  [[nodiscard]] bool Reserve(std::size_t length);
-
-  char16_t* units_ = nullptr;
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
+  GrowableBuffer<char16_t> units_;
   std::size_t components_ = 0;
 };
 

@@ -1,76 +1,99 @@
 // The registry operations of the stand-in: HKEY_LOCAL_MACHINE as the prefix's
-// system.reg holds it. Opening a key reads the file once and keeps a copy of
-// the key's value lines; queries read that copy.
-#include <cstddef>
-#include <cstdint>
+// system.reg holds it. Opening a key reads the file once, from start to end;
+// the open key keeps the file and the offsets of the key's sections, and a
+// query reads those sections again.
+#include <cstdlib>
+#include <new>
 
 #include "memory/allocation.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
-#include "platform/wine_prefix/registry/registry_file.h"
-#include "platform/wine_prefix/registry/registry_key_text.h"
-#include "platform/wine_prefix/registry/registry_stream.h"
-#include "platform/wine_prefix/registry/registry_value.h"
+#include "platform/wine_prefix/registry/registry_key_value.h"
+#include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_lookup.h"
+#include "platform/wine_prefix/registry/registry_open.h"
 
-namespace installstats::platform {
+namespace installstats::wine_prefix {
 namespace {
 
-constexpr Status kOutOfMemory = 14;       // ERROR_OUTOFMEMORY
-constexpr Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
+constexpr platform::Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr platform::Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
 
-struct OpenKey {
-  char* lines;
-  std::size_t size;
+struct OpenedKey {
+  LineReader file;
+  FoundKey key;
 };
+
+// Whether a variable names the prefix, so that FindPrefix failed only for
+// lack of memory.
+bool PrefixNamed() {
+  const char* named = std::getenv("WINEPREFIX");
+  const char* home = std::getenv("HOME");
+  return (named != nullptr && named[0] != '\0') || (home != nullptr && home[0] != '\0');
+}
+
+platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* opened) {
+  HostPath file_path;
+  if (!FindPrefix(&file_path)) {
+    return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
+  }
+  if (!file_path.Append("/system.reg")) {
+    return platform::kOutOfMemory;
+  }
+  if (!opened->file.OpenFile(file_path.CStr())) {
+    return platform::kFileNotFound;
+  }
+  switch (FindMachineKey(&opened->file, sub_key, wow64_redirect, &opened->key)) {
+    case KeySearch::kFound:
+      return platform::kSuccess;
+    case KeySearch::kAbsent:
+      return platform::kFileNotFound;
+    case KeySearch::kBadPath:
+      return kBadPathname;
+    case KeySearch::kUnfollowable:
+      return kInvalidParameter;
+    case KeySearch::kNoMemory:
+      break;
+  }
+  return platform::kOutOfMemory;
+}
 
 }  // namespace
 
-Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
-  wine_prefix::HostPath file_path;
-  if (!wine_prefix::FindPrefix(&file_path)) {
-    return kFileNotFound;
+platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {
+  void* block = AllocateMemory(sizeof(OpenedKey));
+  if (block == nullptr) {
+    return platform::kOutOfMemory;
   }
-  if (!file_path.Append("/system.reg")) {
-    return kOutOfMemory;
+  auto* opened = new (block) OpenedKey();
+  platform::Status status = Find(sub_key, wow64_redirect, opened);
+  if (status != platform::kSuccess) {
+    opened->~OpenedKey();
+    ReleaseMemory(block);
+    return status;
   }
-  wine_prefix::RegistryStream file;
-  if (!file.OpenFile(file_path.CStr())) {
-    return kFileNotFound;
-  }
-  wine_prefix::RegistryKeyText values;
-  switch (wine_prefix::FindMachineKey(&file, sub_key, &values)) {
-    case wine_prefix::KeySearch::kFound:
-      break;
-    case wine_prefix::KeySearch::kAbsent:
-      return kFileNotFound;
-    case wine_prefix::KeySearch::kBadPath:
-      return kBadPathname;
-    case wine_prefix::KeySearch::kUnfollowable:
-      return kInvalidParameter;
-    case wine_prefix::KeySearch::kNoMemory:
-      return kOutOfMemory;
-  }
-  auto* opened = static_cast<OpenKey*>(AllocateMemory(sizeof(OpenKey)));
-  if (opened == nullptr) {
-    return kOutOfMemory;
-  }
-  opened->size = values.Size();
-  opened->lines = values.Release();
   *key = opened;
-  return kSuccess;
+  return platform::kSuccess;
+}
+
+}  // namespace installstats::wine_prefix
+
+namespace installstats::platform {
+
+Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
+  return wine_prefix::OpenKey(sub_key, true, key);
 }
 
 Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t* type,
                      std::uint8_t* data, std::uint32_t* size) {
-  const auto* opened = static_cast<const OpenKey*>(key);
-  return wine_prefix::QueryRegistryValue(opened->lines, opened->size, value_name, type, data, size);
+  auto* opened = static_cast<wine_prefix::OpenedKey*>(key);
+  return wine_prefix::ReadKeyValue(&opened->file, opened->key, value_name, type, data, size);
 }
 
 void CloseMachineKey(RegistryKey key) {
-  auto* opened = static_cast<OpenKey*>(key);
-  ReleaseMemory(opened->lines);
+  auto* opened = static_cast<wine_prefix::OpenedKey*>(key);
+  opened->~OpenedKey();
   ReleaseMemory(opened);
 }
 

@@ -1,45 +1,66 @@
-// Section lines of a registry file, "[Software\\\\Vendor\\\\Key] 1700000000",
-// compared with a key path without copying the name.
-#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_SECTION_LINE_H
-#define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_SECTION_LINE_H
+// The key name of a section line, "[Software\\\\Vendor\\\\Key] 1700000000":
+// decoded unit by unit (see registry_escapes.h) and folded for comparison
+// (see name_case.h). Any decoded backslash separates components; runs of
+// them count as one, and leading and trailing ones name no component.
+#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_SECTION_LINE_H
+#define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_SECTION_LINE_H
 
 #include <cstddef>
 
-#include "platform/wine_prefix/registry/registry_key_path.h"
+#include "platform/wine_prefix/registry/registry_escapes.h"
 
 namespace installstats::wine_prefix {
 
-// Where a section's key lies against a path: how many of its first
-// components it shares; whether it is the key of that many components, or
-// else whether its component after the shared ones is Wow6432Node; and
-// whether its line is well formed (closed).
-struct SectionPlace {
-  std::size_t common = 0;
-  bool equal = false;
-  bool wow64_next = false;
-  bool closed = false;
+// The folded units of a section's name, from just after its '[' up to the
+// unescaped ']' within one line.
+class SectionName {
+ public:
+  SectionName(const char* at, const char* end) : at_(at), end_(end), escaped_(at, at, ']') {}
+
+  // The next unit, folded; false at the closing ']' (Closed() is then true)
+  // or at the end of the bytes.
+  bool Next(char16_t* unit);
+  bool Closed() const { return closed_; }
+
+ private:
+  const char* at_;
+  const char* end_;
+  EscapedText escaped_;
+  bool escaped_text_ = false;
+  bool closed_ = false;
 };
 
-// What earlier lines told already: the keys of the path's first
-// deepest_existing components exist, and wow64_node[n] says whether the key
-// of its first n components has a Wow6432Node subkey.
-struct KnownKeys {
-  std::size_t deepest_existing;
-  const bool* wow64_node;
-
-  // Whether a line that shares common components (and whose next one is
-  // Wow6432Node, or not) tells nothing new.
-  bool Knows(std::size_t common, bool wow64_next) const {
-    return common <= deepest_existing && (!wow64_next || wow64_node[common]);
+// Calls visit(length) at the end of each component of the name whose units
+// are written to path (folded, components joined by one backslash); path
+// has room for end - at units. Returns whether the name closed.
+template <typename Visit>
+bool ReadSectionName(const char* at, const char* end, char16_t* path, std::size_t* length,
+                     Visit visit) {
+  SectionName name(at, end);
+  std::size_t count = 0;
+  bool in_component = false;
+  char16_t unit = 0;
+  while (name.Next(&unit)) {
+    if (unit == u'\\') {
+      if (in_component) {
+        visit(count);
+        in_component = false;
+      }
+      continue;
+    }
+    if (!in_component && count != 0) {
+      path[count++] = u'\\';
+    }
+    in_component = true;
+    path[count++] = unit;
   }
-};
-
-// Places the section line whose name starts at at (just after '['); the
-// name ends at its ']' before end or the line's end. A line that can tell
-// nothing new beyond known is left unread, and placed as malformed.
-SectionPlace PlaceSectionLine(const char* at, const char* end, const KeyPath& path,
-                              const KnownKeys& known);
+  if (in_component) {
+    visit(count);
+  }
+  *length = count;
+  return name.Closed();
+}
 
 }  // namespace installstats::wine_prefix
 
-#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_SECTION_LINE_H
+#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_SECTION_LINE_H

@@ -1,0 +1,14 @@
+// The one way the stand-in opens a registry key, in either view; see
+// registry_view.h.
+#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_OPEN_H
+#define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_OPEN_H
+
+#include "platform/platform.h"
+
+namespace installstats::wine_prefix {
+
+platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key);
+
+}  // namespace installstats::wine_prefix
+
+#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_OPEN_H

@@ -1,0 +1,85 @@
+// The explanation under lack of memory: with each of the collector's
+// allocations failing in turn (once, and from then on), on an installed
+// prefix, --explain's collection ends as CreateStats(1) does, and when that
+// gives null the explanation's result line says so. Nothing leaks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "collect/collect_stats.h"
+#include "explanation.h"
+#include "failing_allocation.h"
+#include "installstats.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using failing_allocation::Failure;
+
+class ExplainMemory : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(INSTALLSTATS_TEST_SCRATCH) / "explain-memory";
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "drive_c" / "Quelt");
+    fs::create_directories(root_ / "dosdevices");
+    fs::create_symlink("../drive_c", root_ / "dosdevices" / "c:");
+    std::ofstream(root_ / "system.reg", std::ios::binary)
+        << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+           "[Software\\\\QUELT Software\\\\Quelt] 1797959245\n#time=1dd9236eab1b3a8\n"
+           "\"DataFolder\"=\"C:\\\\Quelt\"\n";
+    std::ofstream(root_ / "drive_c" / "Quelt" / "quelt5.ini", std::ios::binary)
+        << "[Common]\r\nCompatibleInstall=5.2.0.1184\r\n";
+    setenv("WINEPREFIX", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("WINEPREFIX");
+    fs::remove_all(root_);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
+  failing_allocation::Reset();
+  {
+    installstats::StatsEntryList list;
+    ASSERT_TRUE(installstats::CollectStats(list));
+    ASSERT_EQ(list.Size(), 1u);
+  }
+  const std::size_t collector_allocations = failing_allocation::Allocations();
+  ASSERT_GT(collector_allocations, 0u);
+
+  int nulls = 0;
+  for (Failure failure : {Failure::kOnce, Failure::kFromThenOn}) {
+    for (std::size_t number = 1; number <= collector_allocations; ++number) {
+      SCOPED_TRACE("allocation " + std::to_string(number) +
+                   (failure == Failure::kOnce ? " fails once" : " fails from then on"));
+      failing_allocation::Reset();
+      failing_allocation::FailAllocation(number, failure);
+      Stats* stats = CreateStats(1);
+      const bool created = stats != nullptr;
+      FreeStats(stats);
+      EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
+
+      failing_allocation::Reset();
+      failing_allocation::FailAllocation(number, failure);
+      const statsdump::ExplainedCollection explained = statsdump::CollectAndExplain(false);
+      EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
+      EXPECT_EQ(explained.completed, created) << explained.out;
+      const bool says_null =
+          explained.out.find(
+              "\nresult    CreateStats(1) returns null: the collection ran out of "
+              "memory") != std::string::npos;
+      EXPECT_EQ(says_null, !created) << explained.out;
+      nulls += created ? 0 : 1;
+    }
+  }
+  EXPECT_GT(nulls, 0) << "no failed allocation made CreateStats(1) give null";
+  failing_allocation::Reset();
+}
+
+}  // namespace
