@@ -76,11 +76,11 @@ class KeyLines {
     if (at == nullptr || !name.Reserve(static_cast<std::size_t>(end - at))) {
       return at == nullptr ? LineReader::Got::kFailed : LineReader::Got::kNoMemory;
     }
-    std::size_t length = 0;
-    bool closed = ReadSectionName(at + 1, end, name.Data(), &length, [](std::size_t) {});
-    *named = closed && length == key_.path.Length() &&
-             (length == 0 ||
-              std::memcmp(name.Data(), key_.path.Units(), length * sizeof(char16_t)) == 0);
+    SectionPath path{name.Data()};
+    bool closed = ReadSectionName(at + 1, end, path);
+    *named = closed && path.length == key_.path.Length() &&
+             (path.length == 0 ||
+              std::memcmp(name.Data(), key_.path.Units(), path.length * sizeof(char16_t)) == 0);
     return LineReader::Got::kLine;
   }
 
