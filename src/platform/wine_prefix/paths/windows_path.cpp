@@ -74,8 +74,14 @@ bool ResolveWindowsPath(const char* prefix_dir, const char16_t* windows_path, Ho
   FullPathKind kind = FullPathName(windows_path, count, first, &first_length);
   if (kind == FullPathKind::kHostPath) {
     // Wine moves a host path to its drive only while the path is short
-    // enough, then forms the full path of what it made once more.
-    if (count < kHostPathLimit) {
+    // enough and its folder part exists on the host (else the path is one
+    // from the root of C:), then forms the full path of what it made once
+    // more.
+    bool host = false;
+    if (count < kHostPathLimit && !TakenAsHostPath(windows_path, count, &host)) {
+      return false;
+    }
+    if (host) {
       first_length = MapHostPath(prefix_dir, first, first_length);
     }
     std::size_t again;
