@@ -18,6 +18,7 @@
 #include "platform/wine_prefix/paths/windows_path.h"
 #include "platform/wine_prefix/paths/windows_path_names.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
+#include "prefix_tree.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -222,20 +223,17 @@ TEST(WindowsPathNames, EncodingRefusesLoneSurrogatesAndOverlongNames) {
 class WindowsPathResolution : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string base = WINDOWS_PATH_FIXTURE_DIR;
-    mkdir(base.c_str(), 0755);
-    std::string pattern = base + "/tree-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = new std::string(pattern);
+    tree_ = new prefix_tree::PrefixTree;
+    root_ = new std::string(tree_->Path(""));
     prefix_ = new std::string(*root_ + "/prefix");
     MakeTree();
   }
 
   static void TearDownTestSuite() {
-    std::string command = "rm -rf '" + *root_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    delete tree_;  // kept when a test of the suite failed
     delete root_;
     delete prefix_;
+    delete longest_;
   }
 
   static void Folder(const std::string& path) { mkdir((*root_ + "/" + path).c_str(), 0755); }
@@ -331,11 +329,13 @@ class WindowsPathResolution : public ::testing::Test {
     return first;
   }
 
+  static prefix_tree::PrefixTree* tree_;
   static std::string* root_;
   static std::string* prefix_;
   static std::string* longest_;
 };
 
+prefix_tree::PrefixTree* WindowsPathResolution::tree_ = nullptr;
 std::string* WindowsPathResolution::root_ = nullptr;
 std::string* WindowsPathResolution::prefix_ = nullptr;
 std::string* WindowsPathResolution::longest_ = nullptr;
