@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/wine_prefix/common/host_path.h"
@@ -132,9 +133,7 @@ std::size_t MapHostPath(const char* prefix_dir, char16_t* full, std::size_t leng
   }
   full[0] = static_cast<char16_t>(u'A' + best_drive);
   std::size_t rest = length - best_end;
-  for (std::size_t index = 0; index < rest; ++index) {
-    full[kRoot + index] = full[best_end + index];
-  }
+  std::char_traits<char16_t>::move(full + kRoot, full + best_end, rest);
   return kRoot + rest;
 }
 
