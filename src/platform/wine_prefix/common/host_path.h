@@ -15,13 +15,7 @@ class HostPath {
  public:
   // Appends count bytes; false on lack of memory, and the path is unchanged.
   [[nodiscard]] bool Append(const char* bytes, std::size_t count) {
-    std::size_t length = Length();
-    if (count > SIZE_MAX / 2 - length || !bytes_.Reserve(length + count + 1)) {
-      return false;
-    }
-    bytes_.Truncate(length);
-    static_cast<void>(bytes_.Append(bytes, count));  // room reserved above
-    return bytes_.Push('\0');
+    return bytes_.AppendTerminated(bytes, count);
   }
   // Appends a NUL-terminated text.
   [[nodiscard]] bool Append(const char* text) { return Append(text, std::strlen(text)); }
