@@ -262,13 +262,16 @@ TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLines) {
 }
 
 // A section line of any length is read: the product's, padded with 2 MiB
-// of blanks after its time stamp, names the key, as Wine reads it.
+// of blanks after its time stamp, names the key, as Wine reads it; the
+// padding streams by.
 TEST_F(RegistryPrefix, ASectionLineOfTwoMebibytesNamesItsKey) {
   std::string text = kRegistry;
   text.insert(text.find('\n', text.find("[Software")), std::string(2u << 20, ' '));
   Write(root_ / "system.reg", text);
   ScopedVariable prefix("WINEPREFIX", root_.string());
+  failing_allocation::Reset();
   EXPECT_EQ(OpenAndQuery(), platform::kSuccess);
+  EXPECT_LT(failing_allocation::PeakBytes(), 1 << 20) << "the padding is not kept";
 }
 
 }  // namespace

@@ -285,13 +285,20 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       }
       ++shared;
     }
-    // At most one component for every byte of the name.
-    if (!components_.Reserve(shared + size + 1)) {
-      return Read::kNoMemory;
-    }
     components_.Truncate(shared);
     Component* out = components_.Data();
     std::size_t count = shared;
+    // Room for one more component record.
+    auto room = [&] {
+      if (count < components_.Capacity()) {
+        return true;
+      }
+      if (!components_.Reserve(count + 1)) {
+        return false;
+      }
+      out = components_.Data();
+      return true;
+    };
     PathHasher hasher(seed_);
     std::size_t from = 0;
     if (shared != 0) {
@@ -318,6 +325,9 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
         ++at;
       } else if (c == '\\' && end - at >= 2 && at[1] == '\\') {
         if (in_component) {
+          if (!room()) {
+            return Read::kNoMemory;
+          }
           hasher.EndComponent();
           out[count++] = Component{hasher.Save(), static_cast<std::size_t>(at - name)};
           in_component = false;
@@ -337,6 +347,9 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
           hasher.Unit(unit);
           in_component = true;
         } else if (in_component) {
+          if (!room()) {
+            return Read::kNoMemory;
+          }
           hasher.EndComponent();
           out[count++] = Component{hasher.Save(), kDecoded};
           in_component = false;
@@ -345,6 +358,9 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       *closed = rest.Closed();
     }
     if (in_component) {
+      if (!room()) {
+        return Read::kNoMemory;
+      }
       hasher.EndComponent();
       out[count++] = Component{hasher.Save(), plain ? plain_end : kDecoded};
     }
