@@ -125,7 +125,7 @@ LineReader::Got LineReader::SkipRest() {
   }
 }
 
-LineReader::Got LineReader::Next() {
+LineReader::Got LineReader::PassLine() {
   if (started_) {
     if (!whole_) {
       Got got = SkipRest();
@@ -139,6 +139,14 @@ LineReader::Got LineReader::Next() {
     begin_ = end_ + 1;
   }
   started_ = true;
+  return Got::kLine;
+}
+
+LineReader::Got LineReader::Next() {
+  Got got = PassLine();
+  if (got != Got::kLine) {
+    return got;
+  }
   searched_ = begin_;
   return FindEnd(false);
 }
@@ -184,19 +192,10 @@ const char* LineReader::Search(Found* found, std::size_t from, const char* text,
 }
 
 LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t word_length) {
-  if (started_) {
-    if (!whole_) {
-      Got got = SkipRest();
-      if (got != Got::kLine) {
-        return got;
-      }
-    } else if (end_ == filled_) {
-      begin_ = filled_;
-      return Got::kEnd;
-    }
-    begin_ = end_ + 1;
+  Got passed = PassLine();
+  if (passed != Got::kLine) {
+    return passed;
   }
-  started_ = true;
   if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
     return Got::kNoMemory;
   }

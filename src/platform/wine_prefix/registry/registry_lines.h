@@ -54,6 +54,9 @@ class LineReader {
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
   Got FindEnd(bool keep);
+  // Moves past the current line, if there is one: kLine when the next one
+  // may start at begin_.
+  Got PassLine();
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
 

@@ -375,8 +375,7 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       continue;
     }
     if (!*closed) {
-      // A malformed line records nothing, and the next is compared with
-      // the last well-formed one: its components are dropped again.
+      // A malformed line records nothing, and the next one shares nothing.
       components_.Truncate(0);
       last_name_.Clear();
       return Read::kDone;
