@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "memory/growable_buffer.h"
+
 namespace installstats {
 
 // The number of units before the first NUL among the first max_units units,
@@ -13,25 +15,16 @@ std::size_t LengthUpToNul(const char16_t* units, std::size_t max_units);
 
 class Utf16Text {
  public:
-  Utf16Text() = default;
-  Utf16Text(Utf16Text&& other) noexcept;
-  Utf16Text& operator=(Utf16Text&& other) noexcept;
-  Utf16Text(const Utf16Text&) = delete;
-  Utf16Text& operator=(const Utf16Text&) = delete;
-  ~Utf16Text();
-
   // Appends count units, copied as they are (a NUL among them included).
   // False on lack of memory, and the text is then unchanged.
   [[nodiscard]] bool Append(const char16_t* units, std::size_t count);
 
   // The units followed by a NUL; an empty text gives a lone NUL.
-  const char16_t* CStr() const;
-  std::size_t Length() const { return length_; }
+  const char16_t* CStr() const { return units_.Empty() ? u"" : units_.Data(); }
+  std::size_t Length() const { return units_.Empty() ? 0 : units_.Size() - 1; }
 
  private:
-  char16_t* units_ = nullptr;  // length_ units and a NUL, or null while empty
-  std::size_t length_ = 0;
-  std::size_t capacity_ = 0;  // units that fit before the NUL
+  GrowableBuffer<char16_t> units_;  // the units and a NUL, or nothing while empty
 };
 
 }  // namespace installstats

@@ -74,6 +74,21 @@ class GrowableBuffer {
   }
   [[nodiscard]] bool Push(const T& item) { return Append(&item, 1); }
 
+  // For a buffer that holds a text and its terminator T{} (or nothing yet):
+  // appends count elements to the text, keeping the terminator after them.
+  [[nodiscard]] bool AppendTerminated(const T* items, std::size_t count) {
+    std::size_t length = size_ == 0 ? 0 : size_ - 1;
+    if (count > SIZE_MAX / sizeof(T) / 2 - 1 - length || !Reserve(length + count + 1)) {
+      return false;
+    }
+    if (count != 0) {
+      std::memcpy(data_ + length, items, count * sizeof(T));
+    }
+    data_[length + count] = T{};
+    size_ = length + count + 1;
+    return true;
+  }
+
   // Sets the size to count; elements beyond the old size are not
   // initialised: they hold whatever was written there after Reserve.
   [[nodiscard]] bool Resize(std::size_t count) {

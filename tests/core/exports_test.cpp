@@ -65,24 +65,38 @@ TEST_F(ExportsTest, ModesOtherThanZeroAndOneGiveNullAndTouchNothing) {
   EXPECT_TRUE(fake_platform::Recorded().calls.empty());
 }
 
-TEST_F(ExportsTest, ModeZeroGivesAnEmptySetWithoutReadingTheMachine) {
-  Stats* stats = CreateStats(0);
-  ASSERT_NE(stats, nullptr);
-  StatsItem item = Untouched();
-  EXPECT_FALSE(GetNextStatsItem(stats, &item));
-  ExpectSameItem(item, Untouched());
-  EXPECT_TRUE(FreeStats(stats));
-  EXPECT_TRUE(fake_platform::Recorded().calls.empty());
+// Mode 0, and mode 1 on a machine without the product: an empty set, never
+// null; only mode 1 reads the machine.
+TEST_F(ExportsTest, EmptySetsAreSetsNotNull) {
+  struct EmptyRow {
+    const char* what;
+    std::int32_t mode;
+    Script script;
+    bool reads_machine;
+  };
+  const EmptyRow rows[] = {
+      {"mode 0", 0, Installed(u"5.0.1"), false},
+      {"mode 1 without the product", 1, NotInstalled(), true},
+  };
+  for (const EmptyRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake_platform::Reset(row.script);
+    Stats* stats = CreateStats(row.mode);
+    ASSERT_NE(stats, nullptr);
+    StatsItem item = Untouched();
+    EXPECT_FALSE(GetNextStatsItem(stats, &item));
+    ExpectSameItem(item, Untouched());
+    EXPECT_TRUE(FreeStats(stats));
+    EXPECT_EQ(fake_platform::Recorded().calls.empty(), !row.reads_machine);
+  }
 }
 
-TEST_F(ExportsTest, ModeOneWithoutTheProductGivesAnEmptySetNotNull) {
-  fake_platform::Reset(NotInstalled());
+TEST_F(ExportsTest, AModeOneSetFreedBeforeItIsWalkedLeavesNothingBehind) {
   Stats* stats = CreateStats(1);
   ASSERT_NE(stats, nullptr);
-  StatsItem item = Untouched();
-  EXPECT_FALSE(GetNextStatsItem(stats, &item));
-  ExpectSameItem(item, Untouched());
+  EXPECT_GT(failing_allocation::LiveBlocks(), 0) << "the set holds its item's strings";
   EXPECT_TRUE(FreeStats(stats));
+  EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
 }
 
 TEST_F(ExportsTest, ModeOneHandsOutTestIdOnceThenLeavesTheItemAsWritten) {

@@ -93,6 +93,25 @@ std::vector<IniCase> MakeCases() {
       {"one_byte_file", "\xff", u"S", u"k", D, false, 520, D},
       {"half_a_utf8_mark_is_ansi", "\xef\xbb[S]\nk=v\n", u"", u"k", u"v"},
       {"two_utf8_marks", "\xef\xbb\xbf\xef\xbb\xbf[S]\nk=v\n", u"S", u"k", D, false, 520, D},
+      // After each mark rule, text beyond ASCII: a wrong choice of decoding
+      // shows in the value. A broken or half mark leaves the bytes
+      // Windows-1252; after a whole mark, whatever follows (another mark
+      // included) is read in the mark's encoding.
+      {"half_a_utf8_mark_then_ansi_text", "\xef\xbb[S]\nk=\xc3\xa9\x80\n", u"", u"k",
+       u"\u00c3\u00a9\u20ac"},
+      {"half_a_utf16le_mark_then_ansi_text", "\xff[S]\nk=\xc3\xa9\x80\n", u"", u"k",
+       u"\u00c3\u00a9\u20ac"},
+      {"half_a_utf16be_mark_then_ansi_text", "\xfe[S]\nk=\xc3\xa9\x80\n", u"", u"k",
+       u"\u00c3\u00a9\u20ac"},
+      {"late_utf16le_mark_in_ansi", "[S]\nk=\xff\xfe\xe9\n", u"S", u"k", u"\u00ff\u00fe\u00e9"},
+      {"two_utf8_marks_then_utf8_text", "\xef\xbb\xbf\xef\xbb\xbf[S]\nk=\xc3\xa9\xe2\x82\xac\n",
+       u"", u"k", u"\u00e9\u20ac"},
+      {"utf8_mark_then_utf16_mark_then_utf8_text",
+       "\xef\xbb\xbf\xff\xfe[S]\nk=\xc3\xa9\xe2\x82\xac\n", u"", u"k", u"\u00e9\u20ac"},
+      {"utf32_mark_then_utf16_text", "\xff\xfe\0\0"s + Utf16Le(u"\nk=\u00e9\u20ac\n", false), u"",
+       u"k", u"\u00e9\u20ac"},
+      {"utf16be_mark_then_a_utf8_mark_as_text", Utf16Be(u"\ufeff\nk=\u00e9\u20ac\n"), u"", u"k",
+       u"\u00e9\u20ac"},
 
       // White space: TAB, VT, FF, SUB and space, around names and values.
       {"value_trimmed",

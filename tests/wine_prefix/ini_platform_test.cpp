@@ -2,7 +2,9 @@
 // dosdevices and read only when it is a regular file; anything else gives the
 // default at once, with the buffer always written.
 #include <fcntl.h>
-#include <stdlib.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "prefix_tree.h"
 
 namespace {
 
@@ -25,25 +28,15 @@ constexpr char16_t kStale = u'#';
 class IniPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ini_platform_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    prefix_ = pattern;
-    ASSERT_EQ(mkdir((prefix_ + "/drive_c").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((prefix_ + "/dosdevices").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("../drive_c", (prefix_ + "/dosdevices/c:").c_str()), 0);
+    tree_.Prefix();
     Write("quelt5.ini", "[Common]\r\nCompatibleInstall = \"1.2\"\r\n");
-    setenv("WINEPREFIX", prefix_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("WINEPREFIX");
-    std::string command = "rm -rf '" + prefix_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    environment_.Set("WINEPREFIX", tree_.Path(""));
   }
 
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(prefix_ + "/drive_c/" + name, std::ios::binary) << bytes;
+    tree_.File("drive_c/" + name, bytes);
   }
-  std::string Host(const std::string& name) const { return prefix_ + "/drive_c/" + name; }
+  std::string Host(const std::string& name) const { return tree_.Path("drive_c/" + name); }
 
   // The text read, or "<count mismatch>"; the buffer holds stale text first.
   static std::u16string Read(const char16_t* path, std::uint32_t units = 520) {
@@ -57,7 +50,8 @@ class IniPlatformTest : public ::testing::Test {
     return text;
   }
 
-  std::string prefix_;
+  prefix_tree::PrefixTree tree_;
+  prefix_tree::EnvironmentGuard environment_;
 };
 
 TEST_F(IniPlatformTest, ReadsTheKey) {
@@ -112,11 +106,87 @@ TEST_F(IniPlatformTest, AnythingButARegularFileGivesTheDefault) {
 }
 
 TEST_F(IniPlatformTest, MissingPrefixGivesTheDefault) {
-  setenv("WINEPREFIX", (prefix_ + "/absent").c_str(), 1);
+  environment_.Set("WINEPREFIX", tree_.Path("absent"));
   EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"");
   // No dosdevices folder at all.
-  setenv("WINEPREFIX", (prefix_ + "/drive_c").c_str(), 1);
+  environment_.Set("WINEPREFIX", tree_.Path("drive_c"));
   EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"");
+}
+
+// Wine reads as many bytes as the file reported when it was opened, and no
+// more: a /proc file that reports 0 gives nothing, however much it streams.
+TEST_F(IniPlatformTest, ReadsNoFurtherThanTheSizeTheFileReportedWhenOpened) {
+  char old_name[16] = {};
+  ASSERT_EQ(prctl(PR_GET_NAME, old_name), 0);
+  ASSERT_EQ(prctl(PR_SET_NAME, "[a]\nb=c"), 0);  // the thread's comm file then holds an INI
+  ASSERT_EQ(symlink("/proc/thread-self/comm", Host("comm.ini").c_str()), 0);
+  char16_t buffer[16];
+  std::uint32_t count = ReadProfileString(u"a", u"b", u"none", buffer, 16, u"C:\\comm.ini");
+  prctl(PR_SET_NAME, old_name);
+  EXPECT_EQ(std::u16string(buffer, count), u"none");
+  // About 256 GiB, for as long as the call would last.
+  ASSERT_EQ(symlink("/proc/self/pagemap", Host("pagemap.ini").c_str()), 0);
+  EXPECT_EQ(Read(u"C:\\pagemap.ini"), u"");
+}
+
+TEST_F(IniPlatformTest, AFileThatGrowsIsReadAsLongAsItWasWhenOpened) {
+  std::string lines = "[Common]\n";
+  while (lines.size() < (std::size_t{4} << 20)) {
+    lines += "; a line that holds no key, read before the file grows\n";
+  }
+  Write("grows.ini", lines);
+  // The key is appended as soon as the file is opened.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, Host("grows.ini").c_str(), IN_OPEN), 0);
+  std::thread grower([this, watch] {
+    pollfd opened{watch, POLLIN, 0};
+    if (poll(&opened, 1, 30000) == 1) {
+      std::ofstream(Host("grows.ini"), std::ios::app) << "CompatibleInstall=grown\n";
+    }
+  });
+  std::u16string text = Read(u"C:\\grows.ini");
+  grower.join();
+  close(watch);
+  EXPECT_EQ(text, u"");
+}
+
+// Wine takes the low 32 bits of the size: of a file of 4 GiB and 64 bytes it
+// reads the first 64, of one of 4 GiB none. The files are sparse.
+TEST_F(IniPlatformTest, SizesOf4GiBAndMoreCountOnlyTheirLow32Bits) {
+  struct SizeRow {
+    const char* name;
+    std::string head;
+    std::uint64_t tail_at;
+    const char16_t* expected;
+  };
+  const std::string tail = "\n[Common]\nCompatibleInstall=tail\n";
+  const std::uint64_t k4GiB = std::uint64_t{1} << 32;
+  const SizeRow rows[] = {
+      {"4 GiB + 64, key in the first 64", "[Common]\nCompatibleInstall=head\n", k4GiB, u"head"},
+      {"4 GiB + 64, key after them", "[Other]\n", k4GiB, u""},
+      {"4 GiB, key at the end", "[Other]\n", k4GiB - 64, u""},
+  };
+  for (const SizeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string file = Host("sparse.ini");
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string head = row.head + std::string(64 - row.head.size(), ' ');
+    std::string end = tail + std::string(64 - tail.size(), ' ');
+    bool written = pwrite(fd, head.data(), head.size(), 0) == 64 &&
+                   pwrite(fd, end.data(), end.size(), static_cast<off_t>(row.tail_at)) == 64;
+    struct stat status;
+    bool sparse = fstat(fd, &status) == 0 && status.st_blocks * 512 < (std::int64_t{1} << 20);
+    close(fd);
+    ASSERT_TRUE(written);
+    if (!sparse) {
+      unlink(file.c_str());
+      GTEST_SKIP() << "the build tree's file system keeps no sparse files";
+    }
+    EXPECT_EQ(Read(u"C:\\sparse.ini"), row.expected);
+  }
+  unlink(Host("sparse.ini").c_str());
 }
 
 TEST_F(IniPlatformTest, CopiesTheDefaultAsWineDoes) {

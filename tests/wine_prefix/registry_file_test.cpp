@@ -223,6 +223,50 @@ TEST(RegistryFileReads, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
   }
 }
 
+// A section line takes what it shares with the line before it only up to a
+// whole component written in plain bytes: names that run on, escapes and
+// malformed lines between them give each key its own record.
+TEST(RegistryFileReads, NeighbouringSectionLinesKeepTheirOwnKeys) {
+  const std::string text = kHeader +
+                           "[Software\\\\Vendor\\\\AB] 1\n\"v\"=\"ab\"\n"
+                           "[Software\\\\Vendor\\\\A] 1\n\"v\"=\"a\"\n"
+                           "[Software\\\\Vendor\\\\ABC\\\\D] 1\n\"v\"=\"abcd\"\n"
+                           "[Software\\\\Vendor\\\\A\\x42\\\\E] 1\n\"v\"=\"abe\"\n"
+                           "[Software\\\\Vendor\\\\Broken\n\"v\"=\"broken\"\n"
+                           "[Software\\\\Vendor\\\\BrokenX] 1\n\"v\"=\"brokenx\"\n"
+                           "[Software\\\\Vendor\\\\\\\\A] 1\n\"w\"=\"again\"\n";
+  struct Case {
+    const char16_t* key;
+    const char16_t* value;
+    platform::Status status;
+    std::u16string data;
+  };
+  const Case cases[] = {
+      {u"Software\\Vendor\\AB", u"v", platform::kSuccess, u"ab"},
+      {u"Software\\Vendor\\A", u"v", platform::kSuccess, u"a"},
+      {u"Software\\Vendor\\A", u"w", platform::kSuccess, u"again"},
+      {u"Software\\Vendor\\ABC\\D", u"v", platform::kSuccess, u"abcd"},
+      {u"Software\\Vendor\\ABC", u"v", platform::kFileNotFound, u""},
+      {u"Software\\Vendor\\AB\\E", u"v", platform::kSuccess, u"abe"},
+      {u"Software\\Vendor\\BrokenX", u"v", platform::kSuccess, u"brokenx"},
+  };
+  for (const Case& c : cases) {
+    Lookup result = Look(text, c.key, c.value);
+    const std::string key(c.key, c.key + std::char_traits<char16_t>::length(c.key));
+    ASSERT_EQ(result.search, KeySearch::kFound) << key;
+    EXPECT_EQ(result.status, c.status) << key;
+    if (c.status == platform::kSuccess) {
+      EXPECT_EQ(result.data, Utf16(c.data + std::u16string(1, u'\0'))) << key;
+    }
+  }
+  const char16_t* absent[] = {u"Software\\Vendor\\Broken", u"Software\\Vendor\\ABC\\E",
+                              u"Software\\Vendor\\A\\D", u"Software\\Vendor\\B"};
+  for (const char16_t* key : absent) {
+    EXPECT_EQ(Look(text, key, u"v").search, KeySearch::kAbsent)
+        << std::string(key, key + std::char_traits<char16_t>::length(key));
+  }
+}
+
 // Escapes of a hand-edited file as Wine's loader reads them: \8 and \9 are
 // no octal digits and stand for themselves, in names and data alike.
 TEST(RegistryFileEscapes, EightAndNineStandForThemselves) {

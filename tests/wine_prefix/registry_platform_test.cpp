@@ -20,6 +20,7 @@
 #include "failing_allocation.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/registry/registry_view.h"
+#include "prefix_tree.h"
 
 namespace {
 
@@ -33,39 +34,23 @@ const std::string kRegistry =
     "[Software\\\\QUELT Software\\\\Quelt] 1797958643\n#time=1dd923583fd3a3e\n"
     "\"DataFolder\"=\"C:\\\\Quelt\"\n";
 
-// Sets an environment variable for the life of the object, or unsets it.
+// One variable set, or unset, for the life of the object.
 class ScopedVariable {
  public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
+  ScopedVariable(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      guard_.Set(name, *value);
+    } else {
+      guard_.Unset(name);
     }
-    Set(value);
   }
-  ~ScopedVariable() { Set(old_); }
 
  private:
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name_, value->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
+  prefix_tree::EnvironmentGuard guard_;
 };
 
 class RegistryPrefix : public ::testing::Test {
  public:
-  void SetUp() override {
-    std::string pattern = std::string(INSTALLSTATS_TEST_SCRATCH) + "/registry-XXXXXX";
-    fs::create_directories(INSTALLSTATS_TEST_SCRATCH);
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   static void Write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
@@ -90,7 +75,8 @@ class RegistryPrefix : public ::testing::Test {
     return status;
   }
 
-  fs::path root_;
+  prefix_tree::PrefixTree tree_;
+  const fs::path root_ = tree_.Root();
 };
 
 TEST_F(RegistryPrefix, AWellFormedFileGivesTheValue) {
@@ -276,13 +262,16 @@ TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLines) {
 }
 
 // A section line of any length is read: the product's, padded with 2 MiB
-// of blanks after its time stamp, names the key, as Wine reads it.
+// of blanks after its time stamp, names the key, as Wine reads it; the
+// padding streams by.
 TEST_F(RegistryPrefix, ASectionLineOfTwoMebibytesNamesItsKey) {
   std::string text = kRegistry;
   text.insert(text.find('\n', text.find("[Software")), std::string(2u << 20, ' '));
   Write(root_ / "system.reg", text);
   ScopedVariable prefix("WINEPREFIX", root_.string());
+  failing_allocation::Reset();
   EXPECT_EQ(OpenAndQuery(), platform::kSuccess);
+  EXPECT_LT(failing_allocation::PeakBytes(), 1 << 20) << "the padding is not kept";
 }
 
 }  // namespace

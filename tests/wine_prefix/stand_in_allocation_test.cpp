@@ -6,8 +6,6 @@
 // the default. Nothing leaks.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 
 #include "failing_allocation.h"
 #include "platform/platform.h"
+#include "prefix_tree.h"
 
 namespace {
 
@@ -72,11 +71,8 @@ class StandInAllocation : public testing::TestWithParam<Prefix> {
  protected:
   void SetUp() override {
     const Prefix& prefix = GetParam();
-    root_ = fs::path(INSTALLSTATS_TEST_SCRATCH) / (std::string("allocation-") + prefix.name);
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "drive_c" / "Quelt");
-    fs::create_directories(root_ / "dosdevices");
-    fs::create_symlink("../drive_c", root_ / "dosdevices" / "c:");
+    tree_.Prefix();
+    tree_.Folder("drive_c/Quelt");
     std::ifstream corpus(fs::path(INSTALLSTATS_REGISTRY_CORPUS) / prefix.corpus_file,
                          std::ios::binary);
     std::stringstream text;
@@ -89,14 +85,12 @@ class StandInAllocation : public testing::TestWithParam<Prefix> {
     // The INI text in UTF-8 with a byte-order mark.
     std::ofstream(root_ / "drive_c" / "Quelt" / "quelt5.ini", std::ios::binary)
         << "\xef\xbb\xbf[Common]\r\nCompatibleInstall=5.2.0.1184 \xc3\xa9\r\n";
-    setenv("WINEPREFIX", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("WINEPREFIX");
-    fs::remove_all(root_);
+    environment_.Set("WINEPREFIX", root_.string());
   }
 
-  fs::path root_;
+  prefix_tree::PrefixTree tree_;
+  const fs::path root_ = tree_.Root();
+  prefix_tree::EnvironmentGuard environment_;
 };
 
 // The folder value, read with no allocation failing.

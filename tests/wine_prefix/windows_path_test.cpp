@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/wine_prefix/paths/windows_path.h"
 #include "platform/wine_prefix/paths/windows_path_names.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
+#include "prefix_tree.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -129,25 +131,36 @@ TEST(WindowsPathText, SplitKeepsOnlyWhatCanNameAFile) {
 }
 
 TEST(WindowsPathCase, OnlyOneToOnePairsOfTheBmpMatch) {
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'a', u'A'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u00e9', u'\u00c9'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u00ff', u'\u0178'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u03c3', u'\u03a3'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u0250', u'\u2c6f'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u10d0', u'\u1c90'));  // Georgian Mtavruli
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\uab70', u'\u13a0'));  // Cherokee
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u1f80', u'\u1f88'));
-  EXPECT_TRUE(UnitsMatchIgnoringCase(u'\u01c6', u'\u01c4'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u03c2', u'\u03a3'));  // final sigma
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u0131', u'I'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u0130', u'i'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u212a', u'k'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u01c5', u'\u01c4'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u01c5', u'\u01c6'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u00b5', u'\u039c'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u017f', u'S'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u00df', u'\u1e9e'));
-  EXPECT_FALSE(UnitsMatchIgnoringCase(u'\u2126', u'\u03c9'));
+  struct CaseRow {
+    const char* what;
+    char16_t a;
+    char16_t b;
+    bool match;
+  };
+  const CaseRow rows[] = {
+      {"ASCII", u'a', u'A', true},
+      {"Latin-1", u'\u00e9', u'\u00c9', true},
+      {"y diaeresis", u'\u00ff', u'\u0178', true},
+      {"sigma", u'\u03c3', u'\u03a3', true},
+      {"turned a", u'\u0250', u'\u2c6f', true},
+      {"Georgian Mtavruli", u'\u10d0', u'\u1c90', true},
+      {"Cherokee", u'\uab70', u'\u13a0', true},
+      {"Greek with ypogegrammeni", u'\u1f80', u'\u1f88', true},
+      {"dz digraph", u'\u01c6', u'\u01c4', true},
+      {"final sigma", u'\u03c2', u'\u03a3', false},
+      {"dotless i", u'\u0131', u'I', false},
+      {"dotted I", u'\u0130', u'i', false},
+      {"Kelvin sign", u'\u212a', u'k', false},
+      {"title-case digraph, upper", u'\u01c5', u'\u01c4', false},
+      {"title-case digraph, lower", u'\u01c5', u'\u01c6', false},
+      {"micro sign", u'\u00b5', u'\u039c', false},
+      {"long s", u'\u017f', u'S', false},
+      {"sharp s", u'\u00df', u'\u1e9e', false},
+      {"ohm sign", u'\u2126', u'\u03c9', false},
+  };
+  for (const CaseRow& row : rows) {
+    EXPECT_EQ(UnitsMatchIgnoringCase(row.a, row.b), row.match) << row.what;
+  }
 }
 
 TEST(WindowsPathNames, IllFormedHostNamesReadAsWineReadsThem) {
@@ -210,20 +223,17 @@ TEST(WindowsPathNames, EncodingRefusesLoneSurrogatesAndOverlongNames) {
 class WindowsPathResolution : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string base = WINDOWS_PATH_FIXTURE_DIR;
-    mkdir(base.c_str(), 0755);
-    std::string pattern = base + "/tree-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = new std::string(pattern);
+    tree_ = new prefix_tree::PrefixTree;
+    root_ = new std::string(tree_->Path(""));
     prefix_ = new std::string(*root_ + "/prefix");
     MakeTree();
   }
 
   static void TearDownTestSuite() {
-    std::string command = "rm -rf '" + *root_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    delete tree_;  // kept when a test of the suite failed
     delete root_;
     delete prefix_;
+    delete longest_;
   }
 
   static void Folder(const std::string& path) { mkdir((*root_ + "/" + path).c_str(), 0755); }
@@ -319,11 +329,13 @@ class WindowsPathResolution : public ::testing::Test {
     return first;
   }
 
+  static prefix_tree::PrefixTree* tree_;
   static std::string* root_;
   static std::string* prefix_;
   static std::string* longest_;
 };
 
+prefix_tree::PrefixTree* WindowsPathResolution::tree_ = nullptr;
 std::string* WindowsPathResolution::root_ = nullptr;
 std::string* WindowsPathResolution::prefix_ = nullptr;
 std::string* WindowsPathResolution::longest_ = nullptr;
@@ -487,6 +499,49 @@ TEST_F(WindowsPathResolution, HostPathsGoThroughTheDriveThatHoldsThem) {
   EXPECT_EQ(Resolve(root + u"/ddrive/" + std::u16string(room, u'h')),
             "prefix/dosdevices/d:/" + std::string(room, 'h'));
   EXPECT_EQ(Resolve(root + u"/ddrive/" + std::u16string(room + 1, u'h')), "-");
+}
+
+// With a backslash in it, a host path is one only when what comes before its
+// last backslash exists on the host exactly as written; else Wine reads the
+// same names from the root of C:.
+TEST_F(WindowsPathResolution, HostPathsWithABackslashNeedTheirFolderOnTheHost) {
+  std::u16string root(root_->begin(), root_->end());
+  std::string c = "prefix/dosdevices/c:" + *root_;
+  // C:\ holds the tree's names again, so that a read from there shows.
+  for (const char* file :
+       {"/absent/a.ini", "/ddrive/a.ini", "/ddrive/Sub/s.ini", "/xfile/a.ini", "/dangle/a.ini"}) {
+    std::string path = *prefix_ + "/drive_c" + *root_ + file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "[s]\nk=1\n";
+  }
+  Link("nothere", "dangle");
+  struct HostRow {
+    const char16_t* below_root;
+    std::string found;
+  };
+  const HostRow rows[] = {
+      {u"/absent\\a.ini", c + "/absent/a.ini"},
+      {u"/absent/a.ini", "-"},  // no backslash: the host's, whatever exists
+      {u"/ddrive\\a.ini", "prefix/dosdevices/d:/a.ini"},
+      {u"/ddrive/Sub\\S.INI", "prefix/dosdevices/d:/Sub/s.ini"},
+      {u"/ddrive/\\a.ini", "prefix/dosdevices/d:/a.ini"},
+      {u"/DDRIVE\\a.ini", c + "/ddrive/a.ini"},
+      {u"/ddrive\\SUB\\s.ini", c + "/ddrive/Sub/s.ini"},
+      {u"/ddrive.\\a.ini", c + "/ddrive/a.ini"},
+      {u"/ddrive\\\\a.ini", c + "/ddrive/a.ini"},
+      {u"/ddrive\\.\\a.ini", c + "/ddrive/a.ini"},
+      {u"/ddrive\\Sub\\..\\a.ini", c + "/ddrive/a.ini"},
+      {u"/ddrive/Sub/..\\a.ini", "prefix/dosdevices/d:/a.ini"},
+      {u"/absent/..\\ddrive\\a.ini", c + "/ddrive/a.ini"},
+      {u"/xfile\\a.ini", "-"},  // a file will do: the host's, and no file
+      {u"/xfile/\\a.ini", c + "/xfile/a.ini"},
+      {u"/dangle\\a.ini", c + "/dangle/a.ini"},
+  };
+  for (const HostRow& row : rows) {
+    std::u16string_view below(row.below_root);
+    EXPECT_EQ(Resolve(root + row.below_root), row.found)
+        << "row " << std::string(below.begin(), below.end());
+  }
 }
 
 }  // namespace

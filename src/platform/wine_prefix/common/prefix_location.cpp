@@ -1,6 +1,7 @@
 #include "platform/wine_prefix/common/prefix_location.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace installstats::wine_prefix {
 
@@ -12,7 +13,7 @@ bool FindPrefix(HostPath* prefix) {
     if (!found.Append(named)) {
       return false;
     }
-    *prefix = static_cast<HostPath&&>(found);
+    *prefix = std::move(found);
     return true;
   }
   const char* home = std::getenv("HOME");
@@ -23,7 +24,7 @@ bool FindPrefix(HostPath* prefix) {
   if (!found.Append(home) || !found.Append("/.wine")) {
     return false;
   }
-  *prefix = static_cast<HostPath&&>(found);
+  *prefix = std::move(found);
   return true;
 }
 

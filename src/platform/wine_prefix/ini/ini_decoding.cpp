@@ -1,5 +1,7 @@
 #include "platform/wine_prefix/ini/ini_decoding.h"
 
+#include "platform/wine_prefix/common/text.h"
+
 namespace installstats::wine_prefix {
 namespace {
 
@@ -24,9 +26,8 @@ std::size_t PutCodePoint(std::uint32_t code, char16_t* units) {
     units[0] = static_cast<char16_t>(code);
     return 1;
   }
-  code -= 0x10000;
-  units[0] = static_cast<char16_t>(0xD800 + (code >> 10));
-  units[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+  units[0] = HighSurrogateOf(code);
+  units[1] = LowSurrogateOf(code);
   return 2;
 }
 

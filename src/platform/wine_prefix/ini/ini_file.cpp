@@ -1,8 +1,9 @@
 #include "platform/wine_prefix/ini/ini_file.h"
 
-#include <cstring>
+#include <algorithm>
+#include <string>
 
-#include "memory/allocation.h"
+#include "memory/growable_buffer.h"
 
 namespace installstats::wine_prefix {
 namespace {
@@ -23,16 +24,16 @@ std::uint32_t PutText(const char16_t* text, std::size_t length, char16_t first, 
   std::size_t room = buffer_units - 1;
   if (length >= 2 && IsQuote(first) && last == first) {
     std::size_t inner = length - 2;
-    std::size_t kept = inner < room ? inner : room;
-    std::memcpy(buffer, text + 1, kept * sizeof(char16_t));
+    std::size_t kept = std::min(inner, room);
+    std::char_traits<char16_t>::copy(buffer, text + 1, kept);
     buffer[kept] = 0;
     if (inner + 1 < buffer_units) {
       buffer[inner + 1] = 0;
     }
     return static_cast<std::uint32_t>(kept);
   }
-  std::size_t kept = length < room ? length : room;
-  std::memcpy(buffer, text, kept * sizeof(char16_t));
+  std::size_t kept = std::min(length, room);
+  std::char_traits<char16_t>::copy(buffer, text, kept);
   buffer[kept] = 0;
   return static_cast<std::uint32_t>(kept);
 }
@@ -47,10 +48,7 @@ std::uint32_t CopyIniDefault(const char16_t* default_text, char16_t* buffer,
   if (default_text == nullptr) {
     default_text = u"";
   }
-  std::size_t length = 0;
-  while (default_text[length] != 0) {
-    ++length;
-  }
+  std::size_t length = std::char_traits<char16_t>::length(default_text);
   while (length > 1 && default_text[length - 1] == u' ') {
     --length;
   }
@@ -69,7 +67,7 @@ IniFileReader::IniFileReader(const char16_t* section, const char16_t* key, char1
 bool IniFileReader::Feed(const std::uint8_t* bytes, std::size_t count) {
   char16_t units[IniDecoder::MaxUnits(kPieceBytes)];
   while (count != 0 && !parser_.Done()) {
-    std::size_t piece = count < kPieceBytes ? count : kPieceBytes;
+    std::size_t piece = std::min(count, kPieceBytes);
     parser_.Feed(units, decoder_.Decode(bytes, piece, units));
     bytes += piece;
     count -= piece;
@@ -96,15 +94,13 @@ std::uint32_t ReadIniValue(const std::uint8_t* bytes, std::size_t size, const ch
   if (buffer_units == 0) {
     return 0;
   }
-  auto* scratch = static_cast<char16_t*>(AllocateMemory(buffer_units * sizeof(char16_t)));
-  if (scratch == nullptr) {
+  GrowableBuffer<char16_t> scratch;
+  if (!scratch.Reserve(buffer_units)) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  IniFileReader reader(section, key, buffer, buffer_units, scratch);
+  IniFileReader reader(section, key, buffer, buffer_units, scratch.Data());
   reader.Feed(bytes, size);
-  std::uint32_t count = reader.Finish(default_text);
-  ReleaseMemory(scratch);
-  return count;
+  return reader.Finish(default_text);
 }
 
 }  // namespace installstats::wine_prefix

@@ -1,14 +1,14 @@
 #include "platform/wine_prefix/ini/ini_parsing.h"
 
+#include <string>
+
+#include "platform/wine_prefix/common/text.h"
+
 namespace installstats::wine_prefix {
 namespace {
 
 bool IsLineEnd(char16_t unit) {
   return unit == u'\n' || unit == u'\r';
-}
-
-char16_t FoldAsciiCase(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
 
 }  // namespace
@@ -25,10 +25,7 @@ IniName TrimmedIniName(const char16_t* text) {
   while (IsIniSpace(*text)) {
     ++text;
   }
-  std::size_t length = 0;
-  while (text[length] != 0) {
-    ++length;
-  }
+  std::size_t length = std::char_traits<char16_t>::length(text);
   while (length != 0 && IsIniSpace(text[length - 1])) {
     --length;
   }
@@ -56,7 +53,7 @@ void IniParser::NameMatch::Put(char16_t unit, IniName query) {
     non_blank_end = index + 1;
   }
   if (prefix_equal && index < query.length) {
-    prefix_equal = FoldAsciiCase(unit) == FoldAsciiCase(query.units[index]);
+    prefix_equal = AsciiUpper(unit) == AsciiUpper(query.units[index]);
   }
 }
 

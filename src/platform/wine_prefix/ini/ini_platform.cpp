@@ -2,10 +2,11 @@
 // prefix, read as Wine's GetPrivateProfileStringW reads it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
-#include "memory/allocation.h"
+#include "memory/growable_buffer.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
@@ -23,11 +24,22 @@ using wine_prefix::IniFileReader;
 // Bytes read at a time; the file is streamed, never held whole.
 constexpr std::size_t kReadBytes = 4096;
 
-// Streams the file through the reader; false on a read error.
-bool FeedFile(int fd, IniFileReader* reader) {
+// How much of a file Wine reads: the size the file reported when it was
+// opened, cut to its low 32 bits as Wine's reader takes it (a file of 4 GiB
+// and 100 bytes gives 100 bytes). Nothing beyond it is read, so a file that
+// grows, or a /proc file that reports 0 and streams without end, cannot hold
+// the call.
+std::uint64_t BytesWineReads(std::uint64_t reported_size) {
+  return reported_size & 0xFFFFFFFFu;
+}
+
+// Streams the first size bytes of the file through the reader; false on a
+// read error. A file that ends sooner ends the read there.
+bool FeedFile(int fd, std::uint64_t size, IniFileReader* reader) {
   std::uint8_t bytes[kReadBytes];
-  for (;;) {
-    ssize_t got = read(fd, bytes, sizeof bytes);
+  while (size != 0) {
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof bytes));
+    ssize_t got = read(fd, bytes, wanted);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -37,7 +49,9 @@ bool FeedFile(int fd, IniFileReader* reader) {
     if (got == 0 || !reader->Feed(bytes, static_cast<std::size_t>(got))) {
       return true;
     }
+    size -= static_cast<std::uint64_t>(got);
   }
+  return true;
 }
 
 }  // namespace
@@ -58,22 +72,21 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
       !wine_prefix::ResolveWindowsPath(prefix.CStr(), path, &file)) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  int fd = wine_prefix::OpenRegularFile(file.CStr(), nullptr);
+  std::uint64_t size = 0;
+  int fd = wine_prefix::OpenRegularFile(file.CStr(), &size);
   if (fd < 0) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  auto* scratch = static_cast<char16_t*>(AllocateMemory(buffer_units * sizeof(char16_t)));
-  if (scratch == nullptr) {
+  GrowableBuffer<char16_t> scratch;
+  if (!scratch.Reserve(buffer_units)) {
     close(fd);
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  IniFileReader reader(section, key, buffer, buffer_units, scratch);
-  bool read_whole = FeedFile(fd, &reader);
+  IniFileReader reader(section, key, buffer, buffer_units, scratch.Data());
+  bool read_whole = FeedFile(fd, BytesWineReads(size), &reader);
   close(fd);
-  std::uint32_t count =
-      read_whole ? reader.Finish(default_text) : CopyIniDefault(default_text, buffer, buffer_units);
-  ReleaseMemory(scratch);
-  return count;
+  return read_whole ? reader.Finish(default_text)
+                    : CopyIniDefault(default_text, buffer, buffer_units);
 }
 
 }  // namespace installstats::platform

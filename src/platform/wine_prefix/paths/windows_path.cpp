@@ -1,8 +1,10 @@
 #include "platform/wine_prefix/paths/windows_path.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-#include "memory/allocation.h"
+#include "memory/growable_buffer.h"
 #include "platform/wine_prefix/paths/windows_path_host.h"
 #include "platform/wine_prefix/paths/windows_path_lookup.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
@@ -25,38 +27,17 @@ bool IsBareName(const char16_t* path, std::size_t count) {
   if (count >= 2 && path[1] == u':') {
     return false;
   }
-  for (std::size_t index = 0; index < count; ++index) {
-    if (path[index] == u'\\' || path[index] == u'/') {
-      return false;
-    }
-  }
-  return true;
+  return std::u16string_view(path, count).find_first_of(u"\\/") == std::u16string_view::npos;
 }
 
 bool IsVerbatim(const char16_t* full, std::size_t length) {
   return length >= 4 && full[0] == u'\\' && full[1] == u'\\' && full[2] == u'?' && full[3] == u'\\';
 }
 
-class UnitBuffer {
- public:
-  explicit UnitBuffer(std::size_t units)
-      : units_(static_cast<char16_t*>(AllocateMemory(units * sizeof(char16_t)))) {}
-  UnitBuffer(const UnitBuffer&) = delete;
-  UnitBuffer& operator=(const UnitBuffer&) = delete;
-  ~UnitBuffer() { ReleaseMemory(units_); }
-  char16_t* Get() const { return units_; }
-
- private:
-  char16_t* units_;
-};
-
 }  // namespace
 
 bool ResolveWindowsPath(const char* prefix_dir, const char16_t* windows_path, HostPath* file) {
-  std::size_t count = 0;
-  while (windows_path[count] != u'\0') {
-    ++count;
-  }
+  std::size_t count = std::char_traits<char16_t>::length(windows_path);
   // The full form is taken twice, once by the profile functions and once
   // more when they open the file; only "\\?\" paths skip the second. Each
   // pass can drop another trailing dot of a folder's name.
@@ -64,27 +45,31 @@ bool ResolveWindowsPath(const char* prefix_dir, const char16_t* windows_path, Ho
   if (room > SIZE_MAX / sizeof(char16_t) / 2) {
     return false;
   }
-  UnitBuffer buffer(room * 2);
-  if (buffer.Get() == nullptr) {
+  GrowableBuffer<char16_t> buffer;
+  if (!buffer.Reserve(room * 2)) {
     return false;
   }
-  char16_t* first = buffer.Get();
+  char16_t* first = buffer.Data();
   char16_t* second = first + room;
   std::size_t first_length;
   FullPathKind kind = FullPathName(windows_path, count, first, &first_length);
   if (kind == FullPathKind::kHostPath) {
     // Wine moves a host path to its drive only while the path is short
-    // enough, then forms the full path of what it made once more.
-    if (count < kHostPathLimit) {
+    // enough and its folder part exists on the host (else the path is one
+    // from the root of C:), then forms the full path of what it made once
+    // more.
+    bool host = false;
+    if (count < kHostPathLimit && !TakenAsHostPath(windows_path, count, &host)) {
+      return false;
+    }
+    if (host) {
       first_length = MapHostPath(prefix_dir, first, first_length);
     }
     std::size_t again;
     if (FullPathName(first, first_length, second, &again) != FullPathKind::kPath) {
       return false;
     }
-    for (std::size_t index = 0; index < again; ++index) {
-      first[index] = second[index];
-    }
+    std::char_traits<char16_t>::copy(first, second, again);
     first_length = again;
   } else if (kind != FullPathKind::kPath) {
     return false;
@@ -92,12 +77,8 @@ bool ResolveWindowsPath(const char* prefix_dir, const char16_t* windows_path, Ho
   if (IsBareName(windows_path, count)) {
     // "C:\name" becomes "C:\windows\name".
     std::size_t name_length = first_length - 3;
-    for (std::size_t index = name_length; index > 0; --index) {
-      first[kWindowsFolderLength + index - 1] = first[3 + index - 1];
-    }
-    for (std::size_t index = 0; index < kWindowsFolderLength; ++index) {
-      first[index] = kWindowsFolder[index];
-    }
+    std::char_traits<char16_t>::move(first + kWindowsFolderLength, first + 3, name_length);
+    std::char_traits<char16_t>::copy(first, kWindowsFolder, kWindowsFolderLength);
     first_length = kWindowsFolderLength + name_length;
   } else if (first_length >= kFullPathLimit) {
     return false;

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/paths/windows_path_names.h"
 
@@ -49,7 +52,54 @@ int DriveOfFolder(const DriveRoots& roots, const char* host_path) {
   return -1;
 }
 
+bool IsDotName(const char16_t* name, std::size_t count) {
+  std::u16string_view text(name, count);
+  return text == u"." || text == u"..";
+}
+
 }  // namespace
+
+bool TakenAsHostPath(const char16_t* path, std::size_t count, bool* host) {
+  std::u16string_view text(path, count);
+  std::size_t last = text.rfind(u'\\');
+  if (last == std::u16string_view::npos) {
+    *host = true;
+    return true;
+  }
+  *host = false;
+  std::size_t first = text.find(u'\\');
+  for (std::size_t start = first + 1; start <= last;) {
+    std::size_t end = text.find(u'\\', start);
+    if (end == start || IsDotName(path + start, end - start)) {
+      return true;
+    }
+    start = end + 1;
+  }
+  // The folder part as a host path, separators as they are written.
+  HostPath folder;
+  for (std::size_t start = 0; start < last;) {
+    std::size_t end = start;
+    while (end < last && path[end] != u'/' && path[end] != u'\\') {
+      ++end;
+    }
+    if (end != start) {
+      char name[kHostNameMax + 1];
+      if (!EncodeHostName(path + start, end - start, name)) {
+        return true;  // no host entry has such a name
+      }
+      if (!folder.Append(name)) {
+        return false;
+      }
+    }
+    if (end < last && !folder.Append("/")) {
+      return false;
+    }
+    start = end + 1;
+  }
+  struct stat status;
+  *host = stat(folder.CStr(), &status) == 0;
+  return true;
+}
 
 std::size_t MapHostPath(const char* prefix_dir, char16_t* full, std::size_t length) {
   DriveRoots roots;
@@ -83,9 +133,7 @@ std::size_t MapHostPath(const char* prefix_dir, char16_t* full, std::size_t leng
   }
   full[0] = static_cast<char16_t>(u'A' + best_drive);
   std::size_t rest = length - best_end;
-  for (std::size_t index = 0; index < rest; ++index) {
-    full[kRoot + index] = full[best_end + index];
-  }
+  std::char_traits<char16_t>::move(full + kRoot, full + best_end, rest);
   return kRoot + rest;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/wine_prefix/paths/windows_path_names.h"
 
@@ -99,7 +100,7 @@ bool LookUpPathTarget(const char* prefix_dir, const PathTarget& target, HostPath
   }
   close(folder);
   if (found) {
-    *file = static_cast<HostPath&&>(path);
+    *file = std::move(path);
   }
   return found;
 }

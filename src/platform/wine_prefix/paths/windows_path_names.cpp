@@ -3,20 +3,13 @@
 #include <cstdint>
 
 #include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/common/utf8_lead.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // Reads one code point from bytes (NUL-terminated) as Wine does; sets
 // *consumed to the bytes it spans. Ill-formed input gives U+FFFD.
@@ -55,7 +48,7 @@ bool EncodeHostName(const char16_t* units, std::size_t count, char* out) {
       if (index + 1 == count || !IsLowSurrogate(units[index + 1])) {
         return false;
       }
-      point = 0x10000 + ((point - 0xD800) << 10) + (units[index + 1] - 0xDC00u);
+      point = CombineSurrogates(units[index], units[index + 1]);
       ++index;
     } else if (IsLowSurrogate(units[index])) {
       return false;
@@ -101,9 +94,8 @@ bool HostNameMatches(const char* name, const char16_t* units, std::size_t count)
     bytes += consumed;
     if (point >= 0x10000) {
       // Outside the BMP letter case plays no part: both units must be equal.
-      if (count - matched < 2 ||
-          units[matched] != static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)) ||
-          units[matched + 1] != static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF))) {
+      if (count - matched < 2 || units[matched] != HighSurrogateOf(point) ||
+          units[matched + 1] != LowSurrogateOf(point)) {
         return false;
       }
       matched += 2;

@@ -1,18 +1,12 @@
 #include "platform/wine_prefix/paths/windows_path_text.h"
 
+#include "platform/wine_prefix/common/text.h"
+
 namespace installstats::wine_prefix {
 namespace {
 
 bool IsSeparator(char16_t unit) {
   return unit == u'\\' || unit == u'/';
-}
-
-char16_t AsciiUpper(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
-}
-
-bool IsAsciiLetter(char16_t unit) {
-  return AsciiUpper(unit) >= u'A' && AsciiUpper(unit) <= u'Z';
 }
 
 bool EqualsAsciiIgnoringCase(const char16_t* units, std::size_t count, const char* text) {

@@ -64,23 +64,29 @@ class KeyLines {
       return LineReader::Got::kFailed;
     }
     LineReader::Got got = file_->Next();
-    if (got == LineReader::Got::kLine) {
-      got = file_->KeepWhole();
+    // The name is read from the bytes known; only a name that goes on past
+    // them makes the line be read whole.
+    for (;;) {
+      if (got != LineReader::Got::kLine) {
+        return got == LineReader::Got::kEnd ? LineReader::Got::kFailed : got;
+      }
+      const char* at = static_cast<const char*>(std::memchr(file_->Bytes(), '[', file_->Size()));
+      const char* end = file_->Bytes() + file_->Size();
+      GrowableBuffer<char16_t> name;
+      if (at == nullptr || !name.Reserve(static_cast<std::size_t>(end - at))) {
+        return at == nullptr ? LineReader::Got::kFailed : LineReader::Got::kNoMemory;
+      }
+      SectionPath path{name.Data()};
+      bool closed = ReadSectionName(at + 1, end, path);
+      if (!closed && !file_->Whole()) {
+        got = file_->KeepWhole();
+        continue;
+      }
+      *named = closed && path.length == key_.path.Length() &&
+               (path.length == 0 ||
+                std::memcmp(name.Data(), key_.path.Units(), path.length * sizeof(char16_t)) == 0);
+      break;
     }
-    if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kEnd ? LineReader::Got::kFailed : got;
-    }
-    const char* at = static_cast<const char*>(std::memchr(file_->Bytes(), '[', file_->Size()));
-    const char* end = file_->Bytes() + file_->Size();
-    GrowableBuffer<char16_t> name;
-    if (at == nullptr || !name.Reserve(static_cast<std::size_t>(end - at))) {
-      return at == nullptr ? LineReader::Got::kFailed : LineReader::Got::kNoMemory;
-    }
-    std::size_t length = 0;
-    bool closed = ReadSectionName(at + 1, end, name.Data(), &length, [](std::size_t) {});
-    *named = closed && length == key_.path.Length() &&
-             (length == 0 ||
-              std::memcmp(name.Data(), key_.path.Units(), length * sizeof(char16_t)) == 0);
     return LineReader::Got::kLine;
   }
 

@@ -79,6 +79,7 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     }
     if (begin_ != 0) {
       // The line so far moves to the front, to make room after it.
+      front_line_start_ = true;
       std::memmove(buffer_.Data(), buffer_.Data() + begin_, filled_ - begin_);
       base_ += begin_;
       filled_ -= begin_;
@@ -101,27 +102,35 @@ LineReader::Got LineReader::FindEnd(bool keep) {
   }
 }
 
-LineReader::Got LineReader::Next() {
+LineReader::Got LineReader::SkipRest() {
+  for (;;) {
+    base_ += filled_;
+    filled_ = 0;
+    begin_ = 0;
+    front_line_start_ = false;
+    if (!ReadMore()) {
+      return Got::kFailed;
+    }
+    if (filled_ == 0) {
+      end_ = 0;
+      whole_ = true;
+      return Got::kEnd;
+    }
+    const void* newline = std::memchr(buffer_.Data(), '\n', filled_);
+    if (newline != nullptr) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data());
+      whole_ = true;
+      return Got::kLine;
+    }
+  }
+}
+
+LineReader::Got LineReader::PassLine() {
   if (started_) {
     if (!whole_) {
-      // The rest of a long line streams by until its newline.
-      for (;;) {
-        base_ += filled_;
-        filled_ = 0;
-        begin_ = 0;
-        if (!ReadMore()) {
-          return Got::kFailed;
-        }
-        if (filled_ == 0) {
-          end_ = 0;
-          whole_ = true;
-          return Got::kEnd;
-        }
-        const void* newline = std::memchr(buffer_.Data(), '\n', filled_);
-        if (newline != nullptr) {
-          end_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data());
-          break;
-        }
+      Got got = SkipRest();
+      if (got != Got::kLine) {
+        return got;
       }
     } else if (end_ == filled_) {
       begin_ = filled_;
@@ -130,8 +139,127 @@ LineReader::Got LineReader::Next() {
     begin_ = end_ + 1;
   }
   started_ = true;
+  return Got::kLine;
+}
+
+LineReader::Got LineReader::Next() {
+  Got got = PassLine();
+  if (got != Got::kLine) {
+    return got;
+  }
   searched_ = begin_;
   return FindEnd(false);
+}
+
+const char* LineReader::Search(Found* found, std::size_t from, const char* text,
+                               std::size_t count) {
+  const char* data = buffer_.Data();
+  std::uint64_t start = base_ + from;
+  std::uint64_t end = base_ + filled_;
+  if (found->at != Found::kNone && found->at >= start && found->at + count <= end) {
+    return data + (found->at - base_);
+  }
+  // Bytes searched before without a find are not searched again.
+  std::uint64_t look = start;
+  if (found->at == Found::kNone && found->from <= start && found->to > start) {
+    look = found->to >= count ? found->to - count + 1 : 0;
+    look = look > start ? look : start;
+  }
+  if (look >= end) {
+    return nullptr;
+  }
+  // Its first byte, then the rest; a start too near the end to tell waits.
+  const char* at = data + (look - base_);
+  const char* stop = data + filled_;
+  for (;;) {
+    at = static_cast<const char*>(std::memchr(at, text[0], static_cast<std::size_t>(stop - at)));
+    if (at == nullptr) {
+      *found = Found{Found::kNone, start, end};
+      return nullptr;
+    }
+    if (static_cast<std::size_t>(stop - at) < count) {
+      *found =
+          Found{Found::kNone, start, base_ + static_cast<std::uint64_t>(at - data) + count - 1};
+      return nullptr;
+    }
+    if (std::memcmp(at + 1, text + 1, count - 1) == 0) {
+      break;
+    }
+    ++at;
+  }
+  found->at = base_ + static_cast<std::uint64_t>(at - data);
+  return at;
+}
+
+LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t word_length) {
+  Got passed = PassLine();
+  if (passed != Got::kLine) {
+    return passed;
+  }
+  if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
+    return Got::kNoMemory;
+  }
+  std::size_t from = begin_;  // where to look on
+  bool from_line_start = true;
+  for (;;) {
+    char* data = buffer_.Data();
+    const char* end = data + filled_;
+    const char* mark = Search(&first_found_, from, &first, 1);
+    const char* text = Search(&word_found_, from, word, word_length);
+    const char* found = mark == nullptr || (text != nullptr && text < mark) ? text : mark;
+    if (found != nullptr) {
+      std::size_t at = static_cast<std::size_t>(found - data);
+      std::size_t start = at;
+      while (start > from && (data[start - 1] == ' ' || data[start - 1] == '\t')) {
+        --start;
+      }
+      bool line_start = start == 0 ? front_line_start_ : data[start - 1] == '\n';
+      if (line_start) {
+        begin_ = start;
+        searched_ = start;
+        return FindEnd(false);
+      }
+      from = at + 1;
+      from_line_start = false;
+      continue;
+    }
+    // Nothing here: keep the last line only if it may still turn out to be
+    // one, with nothing but blanks or the start of word so far.
+    const char* newline = static_cast<const char*>(memrchr(data + from, '\n', filled_ - from));
+    std::size_t keep = newline != nullptr ? static_cast<std::size_t>(newline - data) + 1 : from;
+    bool live = newline != nullptr || from_line_start;
+    if (live) {
+      const char* at = data + keep;
+      while (at < end && (*at == ' ' || *at == '\t')) {
+        ++at;
+      }
+      std::size_t rest = static_cast<std::size_t>(end - at);
+      live = rest < word_length && std::memcmp(at, word, rest) == 0;
+    }
+    if (at_end_) {
+      begin_ = filled_;
+      end_ = filled_;
+      whole_ = true;
+      return Got::kEnd;
+    }
+    if (!live) {
+      keep = filled_;
+    }
+    bool keep_line_start = live ? (keep == 0 ? front_line_start_ : true) : false;
+    if (keep == 0 && filled_ == buffer_.Capacity() && !buffer_.Reserve(filled_ + 1)) {
+      return Got::kNoMemory;  // blanks that fill the buffer: it grows for them
+    }
+    std::memmove(data, data + keep, filled_ - keep);
+    base_ += keep;
+    filled_ -= keep;
+    front_line_start_ = keep_line_start;
+    begin_ = 0;
+    from = 0;
+    from_line_start = keep_line_start;
+    if (!ReadMore()) {
+      return Got::kFailed;
+    }
+  }
 }
 
 LineReader::Got LineReader::KeepWhole() {
@@ -141,11 +269,12 @@ LineReader::Got LineReader::KeepWhole() {
 bool LineReader::Seek(std::uint64_t offset) {
   started_ = false;
   whole_ = true;
-  if (offset >= base_ && offset <= base_ + filled_) {
+  if (offset >= base_ && offset <= base_ + filled_ && (offset != base_ || front_line_start_)) {
     begin_ = static_cast<std::size_t>(offset - base_);
     end_ = begin_;
     return true;
   }
+  front_line_start_ = true;
   if (descriptor_ >= 0 && lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return false;
   }

@@ -32,6 +32,10 @@ class LineReader {
 
   // Moves on to the next line: the first one after opening or Seek.
   Got Next();
+  // Moves on to the next line whose first byte that is not blank is first,
+  // or whose first bytes that are not blank are word (of word_length bytes,
+  // not starting with first or a blank); the lines between go by unread.
+  Got NextOf(char first, const char* word, std::size_t word_length);
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
   // Goes back (or on) to offset, a line start: Next gives the line there.
@@ -50,6 +54,23 @@ class LineReader {
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
   Got FindEnd(bool keep);
+  // Moves past the current line, if there is one: kLine when the next one
+  // may start at begin_.
+  Got PassLine();
+  // Streams past the rest of a line longer than the buffer.
+  Got SkipRest();
+
+  // What a search of the file's bytes found, by file offsets: an occurrence
+  // at `at`, or none in [from, to) when `at` is kNone.
+  struct Found {
+    static constexpr std::uint64_t kNone = UINT64_MAX;
+    std::uint64_t at = kNone;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+  };
+  // The first occurrence of the count bytes of text at or after the buffer's
+  // index from, or null; found remembers it for the next search.
+  const char* Search(Found* found, std::size_t from, const char* text, std::size_t count);
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
 
@@ -65,7 +86,10 @@ class LineReader {
   bool at_end_ = false;
   std::uint64_t bytes_read_ = 0;
 
-  bool started_ = false;  // whether there is a current line
+  Found first_found_;
+  Found word_found_;
+  bool front_line_start_ = true;  // whether the buffer's first byte starts a line
+  bool started_ = false;          // whether there is a current line
   std::size_t begin_ = 0;
   std::size_t end_ = 0;  // its newline, or the end of the bytes known
   std::size_t searched_ = 0;

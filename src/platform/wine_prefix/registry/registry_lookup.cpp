@@ -45,7 +45,7 @@ class KeyWalk {
  private:
   PathHash HashOf(const KeyPath& path) const {
     PathHasher hasher(records_.Seed());
-    hasher.Add(path.Units(), path.Length());
+    hasher.AddPath(path.Units(), path.Length());
     return hasher.Value();
   }
 
@@ -60,11 +60,8 @@ class KeyWalk {
       return false;
     }
     PathHasher hasher(records_.Seed());
-    hasher.Add(path.Units(), path.Length());
-    if (path.Length() != 0) {
-      hasher.Add(u'\\');
-    }
-    hasher.Add(kWow64Node, std::char_traits<char16_t>::length(kWow64Node));
+    hasher.AddPath(path.Units(), path.Length());
+    hasher.AddPath(kWow64Node, std::char_traits<char16_t>::length(kWow64Node));
     return records_.Find(hasher.Value()) != nullptr;
   }
 
@@ -73,17 +70,20 @@ class KeyWalk {
   const KeyRecords::Key* Link(const KeyPath& path) const {
     PathHasher hasher(records_.Seed());
     const KeyRecords::Key* root = records_.Find(hasher.Value());
-    if (root != nullptr && (root->flags & KeyRecords::kLink) != 0) {
+    if (root != nullptr && root->IsLink()) {
       return path.Components() == 0 ? root : nullptr;
     }
     const char16_t* units = path.Units();
     for (std::size_t i = 0; i < path.Length(); ++i) {
-      hasher.Add(units[i]);
+      if (units[i] != u'\\') {
+        hasher.Unit(units[i]);
+      }
       if (i + 1 != path.Length() && units[i + 1] != u'\\') {
         continue;
       }
+      hasher.EndComponent();
       const KeyRecords::Key* key = records_.Find(hasher.Value());
-      if (key != nullptr && (key->flags & KeyRecords::kLink) != 0) {
+      if (key != nullptr && key->IsLink()) {
         return i + 1 == path.Length() ? key : nullptr;
       }
     }
@@ -94,12 +94,13 @@ class KeyWalk {
   // of type REG_LINK, a full path \Registry\Machine\.... kAbsent when it has
   // none, leads elsewhere or cannot be read.
   KeySearch ReadTarget(const KeyRecords::Key& link, KeyPath* target) {
-    if (link.link_line == KeyRecords::kNoLine) {
+    std::uint64_t line = records_.LinkLine(link);
+    if (line == KeyRecords::kNoLine) {
       return KeySearch::kAbsent;
     }
     // The value's line and the lines it goes on over.
     GrowableBuffer<char> text;
-    if (!file_->Seek(link.link_line)) {
+    if (!file_->Seek(line)) {
       return KeySearch::kAbsent;
     }
     for (bool first = true;; first = false) {
@@ -250,11 +251,13 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
     return walked;
   }
   PathHasher hasher(records.Seed());
-  hasher.Add(found->path.Units(), found->path.Length());
-  PathHash key = hasher.Value();
+  hasher.AddPath(found->path.Units(), found->path.Length());
+  // Sections of other keys whose hashes agree in these bits are passed over
+  // when the key is read.
+  std::uint32_t key = KeyRecords::SectionKey(hasher.Value());
   for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
     const KeyRecords::Section& section = records.Sections()[i];
-    if (section.hash == key && !found->sections.Push(section.line)) {
+    if (section.key == key && !found->sections.Push(section.line)) {
       return KeySearch::kNoMemory;
     }
   }

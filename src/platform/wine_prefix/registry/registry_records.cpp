@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/registry/registry_section_line.h"
 #include "platform/wine_prefix/registry/registry_value_name.h"
 
@@ -28,8 +27,8 @@ std::uint64_t FreshSeed() {
   return seed;
 }
 
-std::size_t Slot(const PathHash& hash, std::size_t mask) {
-  return static_cast<std::size_t>(hash.a) & mask;
+std::size_t Slot(std::uint64_t a, std::size_t mask) {
+  return static_cast<std::size_t>(a >> 20) & mask;
 }
 
 // Whether a body line says that its key is a link: "#link", blanks around.
@@ -51,13 +50,14 @@ const KeyRecords::Key* KeyRecords::Find(const PathHash& hash) const {
   if (table_.Size() == 0) {
     return nullptr;
   }
+  const Key wanted = KeyOf(hash);
   std::size_t mask = table_.Size() - 1;
-  for (std::size_t i = Slot(hash, mask);; i = (i + 1) & mask) {
+  for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
     const Key& key = table_[i];
-    if ((key.flags & kUsed) == 0) {
+    if (key.b == 0) {
       return nullptr;
     }
-    if (key.hash == hash) {
+    if (key.a == wanted.a && key.b == wanted.b) {
       return &key;
     }
   }
@@ -73,9 +73,9 @@ bool KeyRecords::Grow() {
   std::size_t mask = slots - 1;
   for (std::size_t k = 0; k < table_.Size(); ++k) {
     const Key& key = table_[k];
-    if ((key.flags & kUsed) != 0) {
-      std::size_t i = Slot(key.hash, mask);
-      while ((grown[i].flags & kUsed) != 0) {
+    if (key.b != 0) {
+      std::size_t i = Slot(key.a, mask);
+      while (grown[i].b != 0) {
         i = (i + 1) & mask;
       }
       grown[i] = key;
@@ -86,18 +86,20 @@ bool KeyRecords::Grow() {
 }
 
 KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
-  if ((keys_ + 1) * 2 > table_.Size() && !Grow()) {
+  // At most three slots in four used.
+  if ((keys_ + 1) * 4 > table_.Size() * 3 && !Grow()) {
     return nullptr;
   }
+  const Key wanted = KeyOf(hash);
   std::size_t mask = table_.Size() - 1;
-  for (std::size_t i = Slot(hash, mask);; i = (i + 1) & mask) {
+  for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
     Key& key = table_[i];
-    if ((key.flags & kUsed) == 0) {
-      key = Key{hash, kNoLine, kUsed};
+    if (key.b == 0) {
+      key = wanted;
       ++keys_;
       return &key;
     }
-    if (key.hash == hash) {
+    if (key.a == wanted.a && key.b == wanted.b) {
       return &key;
     }
   }
@@ -152,116 +154,255 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
   // The section whose body is being read, if its line was well formed.
   bool in_section = false;
   PathHash section{};
+  std::uint64_t section_line = 0;
   bool marked = false;
-  std::uint64_t link_line = kNoLine;
-  auto end_section = [&] {
-    if (in_section && marked) {
-      Key* key = const_cast<Key*>(Find(section));
-      if ((key->flags & kLink) == 0) {
-        key->flags |= kLink;
-        key->link_line = link_line;
-      }
-    }
-    in_section = false;
-  };
-
+  // Only section lines and link marks matter: the pass goes from one to the
+  // next. A section found to be a link has its body read again for where
+  // its target lies; links are few and small.
   LineReader::Got got = LineReader::Got::kLine;  // at the first section line
-  for (;; got = file->Next()) {
+  for (;; got = file->NextOf('[', "#link", 5)) {
     const char* at = nullptr;
     if (got == LineReader::Got::kLine) {
       got = FirstNonBlank(file, &at);
     }
-    if (got == LineReader::Got::kEnd) {
-      end_section();
+    if (got != LineReader::Got::kLine && got != LineReader::Got::kEnd) {
+      return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+    }
+    bool at_end = got == LineReader::Got::kEnd;
+    if (!at_end && *at != '[') {
+      // "#link" starts the line: only blanks may follow it. A mark ends no
+      // body: the section goes on after it.
+      got = file->KeepWhole();
+      if (got != LineReader::Got::kLine) {
+        return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+      }
+      marked = marked || (in_section && IsLinkMark(file->Bytes(), file->Bytes() + file->Size()));
+      continue;
+    }
+    // The end of a body.
+    if (in_section && marked) {
+      Read read = RecordLink(file, section, section_line, at_end, at_end ? 0 : file->Offset());
+      if (read != Read::kDone) {
+        return read;
+      }
+      if (!at_end) {
+        got = file->Next();
+        if (got == LineReader::Got::kLine) {
+          got = FirstNonBlank(file, &at);
+        }
+        if (got != LineReader::Got::kLine) {
+          return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+        }
+      }
+    }
+    if (at_end) {
       return Read::kDone;
+    }
+    bool closed = false;
+    section_line = file->Offset();
+    Read read =
+        ReadSectionLine(file, static_cast<std::size_t>(at - file->Bytes()), &closed, &section);
+    if (read != Read::kDone) {
+      return read;
+    }
+    // A malformed line ends the body before it; its own belongs to no key.
+    in_section = closed;
+    marked = false;
+  }
+}
+
+KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& section,
+                                        std::uint64_t section_line, bool at_end,
+                                        std::uint64_t resume) {
+  Key* key = const_cast<Key*>(Find(section));
+  if (key->IsLink()) {
+    return file->Seek(resume) || at_end ? Read::kDone : Read::kFailed;
+  }
+  // The last SymbolicLinkValue line of the body, which ends where the pass is.
+  std::uint64_t link_line = kNoLine;
+  if (!file->Seek(section_line)) {
+    return Read::kFailed;
+  }
+  LineReader::Got got = file->Next();
+  for (;;) {
+    if (got == LineReader::Got::kLine) {
+      got = file->Next();
+    }
+    if (got == LineReader::Got::kLine && !at_end && file->Offset() >= resume) {
+      break;
+    }
+    if (got == LineReader::Got::kEnd) {
+      break;
+    }
+    bool named = false;
+    if (got == LineReader::Got::kLine) {
+      got = IsValueLine(file, u"SymbolicLinkValue", &named);
     }
     if (got != LineReader::Got::kLine) {
       return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
     }
-    const char* end = file->Bytes() + file->Size();
-    if (at == end) {
-      continue;
+    if (named) {
+      link_line = file->Offset();
     }
-    if (*at == '[') {
-      end_section();
-      std::size_t blanks = static_cast<std::size_t>(at - file->Bytes());
-      // The name ends within the bytes known, or the line is read whole.
-      for (;;) {
-        std::size_t room = static_cast<std::size_t>(end - at);
-        if (!name_.Reserve(room) || !components_.Reserve(16)) {
-          return Read::kNoMemory;
-        }
-        components_.Clear();
-        bool fits = true;
-        std::size_t length = 0;
-        bool closed = ReadSectionName(at + 1, end, name_.Data(), &length, [&](std::size_t count) {
-          fits = fits && components_.Push(count);
-        });
-        if (!fits) {
-          return Read::kNoMemory;
-        }
-        if (closed || file->Whole()) {
-          in_section = closed;
-          break;
-        }
-        got = file->KeepWhole();
-        if (got != LineReader::Got::kLine) {
-          return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
-        }
-        at = file->Bytes() + blanks;
-        end = file->Bytes() + file->Size();
+  }
+  if (links_.Size() >= UINT32_MAX || !links_.Push(link_line)) {
+    return Read::kNoMemory;
+  }
+  key->link = static_cast<std::uint32_t>(links_.Size());
+  return at_end || file->Seek(resume) ? Read::kDone : Read::kFailed;
+}
+
+KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blanks, bool* closed,
+                                             PathHash* key) {
+  for (;;) {
+    const char* name = file->Bytes() + blanks + 1;
+    const std::size_t size = file->Size() - blanks - 1;
+    // Components the line shares with the last one, up to a byte that ends
+    // a component in both, keep their records.
+    std::size_t common = 0;
+    const std::size_t limit = size < last_name_.Size() ? size : last_name_.Size();
+    while (common + 8 <= limit) {
+      std::uint64_t mine = 0;
+      std::uint64_t last = 0;
+      std::memcpy(&mine, name + common, 8);
+      std::memcpy(&last, last_name_.Data() + common, 8);
+      if (mine != last) {
+        break;
       }
-      if (!in_section) {
-        continue;  // a malformed line: its body belongs to no key
+      common += 8;
+    }
+    while (common < limit && name[common] == last_name_[common]) {
+      ++common;
+    }
+    std::size_t shared = 0;
+    while (shared < components_.Size() && components_[shared].plain_end != kDecoded &&
+           components_[shared].plain_end <= common) {
+      std::size_t end = components_[shared].plain_end;
+      if (end == common &&
+          !(end < size &&
+            (name[end] == ']' || (name[end] == '\\' && end + 1 < size && name[end + 1] == '\\')))) {
+        break;
       }
-      // Every key on the way to the section's key exists.
-      PathHasher hasher(seed_);
-      std::size_t hashed = 0;
-      for (std::size_t c = 0; c < components_.Size(); ++c) {
-        hasher.Add(name_.Data() + hashed, components_[c] - hashed);
-        hashed = components_[c];
-        if (Insert(hasher.Value()) == nullptr) {
-          return Read::kNoMemory;
+      ++shared;
+    }
+    components_.Truncate(shared);
+    Component* out = components_.Data();
+    std::size_t count = shared;
+    // Room for one more component record.
+    auto room = [&] {
+      if (count < components_.Capacity()) {
+        return true;
+      }
+      if (!components_.Reserve(count + 1)) {
+        return false;
+      }
+      out = components_.Data();
+      return true;
+    };
+    PathHasher hasher(seed_);
+    std::size_t from = 0;
+    if (shared != 0) {
+      hasher.Restore(out[shared - 1].state);
+      from = out[shared - 1].plain_end;
+    }
+    // Plain bytes are read here; from the first byte that needs decoding
+    // on, the rest of the name through SectionNameRest.
+    const char* at = name + from;
+    const char* end = name + size;
+    bool in_component = false;
+    *closed = false;
+    bool plain = true;
+    while (at < end) {
+      char c = *at;
+      if (c == ']') {
+        *closed = true;
+        break;
+      }
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        hasher.Unit(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 0x20)
+                                         : static_cast<char16_t>(c));
+        in_component = true;
+        ++at;
+      } else if (c == '\\' && end - at >= 2 && at[1] == '\\') {
+        if (in_component) {
+          if (!room()) {
+            return Read::kNoMemory;
+          }
+          hasher.EndComponent();
+          out[count++] = Component{hasher.Save(), static_cast<std::size_t>(at - name)};
+          in_component = false;
+        }
+        at += 2;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    std::size_t plain_end = static_cast<std::size_t>(at - name);
+    if (!plain) {
+      SectionNameRest rest(at, end);
+      char16_t unit = 0;
+      while (rest.Next(&unit)) {
+        if (unit != u'\\') {
+          hasher.Unit(unit);
+          in_component = true;
+        } else if (in_component) {
+          if (!room()) {
+            return Read::kNoMemory;
+          }
+          hasher.EndComponent();
+          out[count++] = Component{hasher.Save(), kDecoded};
+          in_component = false;
         }
       }
-      section = hasher.Value();
-      if (components_.Size() == 0 && Insert(section) == nullptr) {
+      *closed = rest.Closed();
+    }
+    if (in_component) {
+      if (!room()) {
         return Read::kNoMemory;
       }
-      if (!sections_.Push(Section{section, file->Offset()})) {
-        return Read::kNoMemory;
-      }
-      marked = false;
-      link_line = kNoLine;
-      continue;
+      hasher.EndComponent();
+      out[count++] = Component{hasher.Save(), plain ? plain_end : kDecoded};
     }
-    if (!in_section) {
-      continue;
-    }
-    if (*at == '#') {
-      // Only a line that starts "#link" is read whole, for the blanks after it.
-      std::size_t blanks = static_cast<std::size_t>(at - file->Bytes());
-      got = Ensure(file, blanks + 5);
-      if (got == LineReader::Got::kLine && file->Size() - blanks >= 5 &&
-          std::memcmp(file->Bytes() + blanks, "#link", 5) == 0) {
-        got = file->KeepWhole();
-        marked = marked || IsLinkMark(file->Bytes(), file->Bytes() + file->Size());
-      }
+    if (!*closed && !file->Whole()) {
+      // The name goes on past the bytes known: the line is read whole.
+      LineReader::Got got = file->KeepWhole();
       if (got != LineReader::Got::kLine) {
         return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
       }
+      components_.Truncate(0);
+      last_name_.Clear();
       continue;
     }
-    if (*at == '"') {
-      bool named = false;
-      got = IsValueLine(file, u"SymbolicLinkValue", &named);
-      if (got != LineReader::Got::kLine) {
-        return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
-      }
-      if (named) {
-        link_line = file->Offset();
+    if (!*closed) {
+      // A malformed line records nothing, and the next one shares nothing.
+      components_.Truncate(0);
+      last_name_.Clear();
+      return Read::kDone;
+    }
+    if (!components_.Resize(count)) {
+      return Read::kNoMemory;
+    }
+    // The key and every key above it exist; those shared were recorded with
+    // the last line.
+    for (std::size_t c = shared; c < count; ++c) {
+      if (Insert(PathHasher::ValueOf(out[c].state)) == nullptr) {
+        return Read::kNoMemory;
       }
     }
+    *key = hasher.Value();
+    if (count == 0 && Insert(*key) == nullptr) {
+      return Read::kNoMemory;
+    }
+    if (!sections_.Push(Section{file->Offset(), SectionKey(*key)})) {
+      return Read::kNoMemory;
+    }
+    // Only the plain bytes are compared with the next line.
+    last_name_.Clear();
+    if (!last_name_.Append(name, plain ? plain_end : 0)) {
+      return Read::kNoMemory;
+    }
+    return Read::kDone;
   }
 }
 

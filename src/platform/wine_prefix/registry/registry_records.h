@@ -28,24 +28,62 @@ struct PathHash {
   bool operator==(const PathHash& other) const { return a == other.a && b == other.b; }
 };
 
-// Hashes a folded path unit by unit, components joined by one backslash.
+// Hashes a folded path component by component, four units at a time.
 class PathHasher {
  public:
+  struct State {
+    std::uint64_t a;
+    std::uint64_t b;
+  };
+
   explicit PathHasher(std::uint64_t seed)
-      : a_(seed ^ 0x243F6A8885A308D3u), b_((seed ^ 0x13198A2E03707344u) * 0x9E3779B97F4A7C15u) {}
-  void Add(char16_t unit) {
-    a_ = (a_ ^ unit) * 0x100000001B3u;
-    b_ = (b_ + unit) * 0xFF51AFD7ED558CCDu;
-    b_ ^= b_ >> 29;
-  }
-  void Add(const char16_t* units, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      Add(units[i]);
+      : state_{seed ^ 0x243F6A8885A308D3u, (seed ^ 0x13198A2E03707344u) * 0x9E3779B97F4A7C15u} {}
+
+  void Unit(char16_t unit) {
+    word_ |= static_cast<std::uint64_t>(unit) << (16 * fill_);
+    ++length_;
+    if (++fill_ == 4) {
+      Flush();
     }
   }
-  PathHash Value() const { return PathHash{Mix(a_), Mix(b_ ^ 0xC2B2AE3D27D4EB4Fu)}; }
+  void EndComponent(std::size_t = 0) {
+    if (fill_ != 0) {
+      Flush();
+    }
+    word_ = length_;
+    Flush();
+    length_ = 0;
+  }
+  // The components of a folded path, joined by single backslashes.
+  void AddPath(const char16_t* units, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (units[i] == u'\\') {
+        EndComponent();
+      } else {
+        Unit(units[i]);
+      }
+    }
+    if (length != 0) {
+      EndComponent();
+    }
+  }
+
+  // Between components only.
+  State Save() const { return state_; }
+  void Restore(const State& state) { state_ = state; }
+  static PathHash ValueOf(const State& state) {
+    return PathHash{Mix(state.a), Mix(state.b ^ 0xC2B2AE3D27D4EB4Fu)};
+  }
+  PathHash Value() const { return ValueOf(state_); }
 
  private:
+  void Flush() {
+    state_.a = (state_.a ^ word_) * 0x100000001B3u;
+    state_.b = (state_.b + word_) * 0xFF51AFD7ED558CCDu;
+    state_.b ^= state_.b >> 29;
+    word_ = 0;
+    fill_ = 0;
+  }
   static std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDu;
@@ -53,27 +91,27 @@ class PathHasher {
     x *= 0xC4CEB9FE1A85EC53u;
     return x ^ (x >> 33);
   }
-  std::uint64_t a_;
-  std::uint64_t b_;
+  State state_;
+  std::uint64_t word_ = 0;
+  unsigned fill_ = 0;
+  std::uint64_t length_ = 0;
 };
 
 class KeyRecords {
  public:
   static constexpr std::uint64_t kNoLine = UINT64_MAX;
 
+  // 95 bits of a key's path hash, in 16 bytes with what the lookup needs.
   struct Key {
-    PathHash hash;
-    // For a key marked as a link: the SymbolicLinkValue line of its first
-    // marked section, or kNoLine.
-    std::uint64_t link_line;
-    std::uint8_t flags;
+    std::uint64_t a;
+    std::uint32_t b;     // its top bit marks a slot in use
+    std::uint32_t link;  // for a key marked as a link, 1 + its index in the links
+    bool IsLink() const { return link != 0; }
   };
-  static constexpr std::uint8_t kUsed = 1;
-  static constexpr std::uint8_t kLink = 2;
 
   struct Section {
-    PathHash hash;
     std::uint64_t line;  // offset of the section line
+    std::uint32_t key;   // 32 bits of its key's path hash
   };
 
   enum class Read { kDone, kNotRegistry, kFailed, kNoMemory };
@@ -90,11 +128,36 @@ class KeyRecords {
   // The record of a key, or null when no section names it or a key below it.
   const Key* Find(const PathHash& hash) const;
   const GrowableBuffer<Section>& Sections() const { return sections_; }
+  static std::uint32_t SectionKey(const PathHash& hash) {
+    return static_cast<std::uint32_t>(hash.a);
+  }
+  // Where the SymbolicLinkValue line of a link's first marked section lies,
+  // or kNoLine.
+  std::uint64_t LinkLine(const Key& key) const { return links_[key.link - 1]; }
 
  private:
+  // A component of the last section line read: the hasher's state after
+  // it, and where it ended among the line's plain bytes (see
+  // ReadSectionName).
+  struct Component {
+    PathHasher::State state;
+    std::size_t plain_end;
+  };
+
+  static Key KeyOf(const PathHash& hash) {
+    return Key{hash.a, static_cast<std::uint32_t>(hash.b) | 0x80000000u, 0};
+  }
   Key* Insert(const PathHash& hash);
   [[nodiscard]] bool Grow();
   Read ReadSections(LineReader* file);
+  // Marks the key of a section as a link, with where its target lies, by
+  // reading the section's body again; the pass then goes on at resume (the
+  // next section line), unless the body ended the file.
+  Read RecordLink(LineReader* file, const PathHash& section, std::uint64_t section_line,
+                  bool at_end, std::uint64_t resume);
+  // Records the key of a section line and the keys above it; *closed tells
+  // whether the line was well formed, *key its key.
+  Read ReadSectionLine(LineReader* file, std::size_t blanks, bool* closed, PathHash* key);
 
   std::uint64_t seed_;
   bool wow64_ = false;
@@ -102,8 +165,12 @@ class KeyRecords {
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;
   GrowableBuffer<Section> sections_;
-  GrowableBuffer<char16_t> name_;           // the section line's path
-  GrowableBuffer<std::size_t> components_;  // where its components end
+  GrowableBuffer<std::uint64_t> links_;
+  // The last well-formed section line's plain bytes and components: a line
+  // that starts as it did takes the records of the keys they share from it,
+  // as Wine writes keys beside their siblings.
+  GrowableBuffer<char> last_name_;
+  GrowableBuffer<Component> components_;
 };
 
 }  // namespace installstats::wine_prefix

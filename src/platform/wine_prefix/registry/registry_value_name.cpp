@@ -12,6 +12,13 @@ constexpr std::ptrdiff_t kLongestSequence = 8;
 
 enum class Match { kNo, kYes, kUnknown };
 
+char16_t Fold(char16_t unit) {
+  if (unit < 0x80) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+  }
+  return UpcaseUnit(unit);
+}
+
 Match Matches(const char* line, const char* end, bool whole, const char16_t* name) {
   const char* at = line;
   while (at < end && (*at == ' ' || *at == '\t')) {
@@ -37,7 +44,7 @@ Match Matches(const char* line, const char* end, bool whole, const char16_t* nam
       if (!more) {
         break;
       }
-      if (name[i] == 0 || UpcaseUnit(unit) != UpcaseUnit(name[i])) {
+      if (name[i] == 0 || Fold(unit) != Fold(name[i])) {
         return Match::kNo;
       }
       ++i;
