@@ -22,7 +22,7 @@ using wine_prefix::HostPath;
 using wine_prefix::IniFileReader;
 
 // Bytes read at a time; the file is streamed, never held whole.
-constexpr std::size_t kReadBytes = 4096;
+constexpr std::size_t kReadBytes = 16384;
 
 // How much of a file Wine reads: the size the file reported when it was
 // opened, cut to its low 32 bits as Wine's reader takes it (a file of 4 GiB
