@@ -1,5 +1,8 @@
-# Prints the size of FILE after a build.
+# Prints the size of FILE, a stripped DLL in release builds.
 file(SIZE "${FILE}" bytes)
 math(EXPR kib "(${bytes} + 1023) / 1024")
+cmake_path(GET FILE PARENT_PATH folder)
+cmake_path(GET folder PARENT_PATH tree)
+cmake_path(GET tree FILENAME tree_name)
 get_filename_component(name "${FILE}" NAME)
-message(STATUS "${name}: ${bytes} bytes (${kib} KiB)")
+message(STATUS "${name} (${tree_name}): ${bytes} bytes (${kib} KiB)")

@@ -6,11 +6,21 @@
  *   GetNextStatsItem until it returns false, to take the items one at a time;
  *   FreeStats        once, to release the set and every string in it.
  *
+ * A host that loads the library at run time can declare its pointers with
+ * CreateStatsFunction, GetNextStatsItemFunction and FreeStatsFunction below.
+ *
  * Every string is NUL-terminated UTF-16 in 16-bit units. The set and all its
  * strings belong to the library; the host only reads them. One set must not
  * be walked or freed from two threads at once; separate sets are independent.
  *
- * This header compiles as C (C99 and later) and as C++.
+ * The product's data folder is read from HKEY_LOCAL_MACHINE\Software\QUELT
+ * Software\Quelt as a 32-bit process sees it. On 64-bit Windows that is the
+ * 32-bit registry view (Software\WOW6432Node\QUELT Software\Quelt) for the
+ * 32-bit and the 64-bit build alike, so both give the same items on the same
+ * machine; a value written only to the 64-bit view is not seen.
+ *
+ * This header compiles as C99 and later and as C++11 and later. The version
+ * of the library is in installstats_version.h, installed beside it.
  */
 #ifndef INSTALLSTATS_H
 #define INSTALLSTATS_H
@@ -68,6 +78,11 @@ typedef struct StatsItem {
  * The set is released with FreeStats. */
 INSTALLSTATS_API Stats* INSTALLSTATS_CALL CreateStats(int32_t mode);
 
+/* The boolean results below are one byte wide, 1 for true and 0 for false.
+ * The rest of the result register is zero as well (EAX on 32-bit x86, RAX on
+ * x64), so a host that declares the result as a 32-bit integer (a Windows
+ * BOOL, an FFI layer's int) also reads exactly 1 or 0. */
+
 /* Copies the next item's two pointers into *item and returns true. Returns
  * false, leaving *item and the set unchanged, when stats or item is null or
  * the set has no more items. The pointers stay valid until FreeStats. */
@@ -76,6 +91,12 @@ INSTALLSTATS_API bool INSTALLSTATS_CALL GetNextStatsItem(Stats* stats, StatsItem
 /* Releases the set and all its strings; the handle is dead afterwards.
  * Returns true, or false for a null stats (nothing is done). */
 INSTALLSTATS_API bool INSTALLSTATS_CALL FreeStats(Stats* stats);
+
+/* The three functions' types, calling convention included, for a host that
+ * finds them at run time (GetProcAddress, dlsym). */
+typedef Stats*(INSTALLSTATS_CALL* CreateStatsFunction)(int32_t mode);
+typedef bool(INSTALLSTATS_CALL* GetNextStatsItemFunction)(Stats* stats, StatsItem* item);
+typedef bool(INSTALLSTATS_CALL* FreeStatsFunction)(Stats* stats);
 
 #ifdef __cplusplus
 }

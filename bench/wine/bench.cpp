@@ -1,7 +1,8 @@
 // Measures what the library costs over the platform calls it makes: one
 // CreateStats(1), the walk and FreeStats, against the bare sequence of
-// RegOpenKeyW, RegQueryValueExW, GetPrivateProfileStringW and RegCloseKey
-// with the same arguments. Both run in this process, in alternating rounds,
+// RegOpenKeyW (on x64 RegOpenKeyExW in the 32-bit view), RegQueryValueExW,
+// GetPrivateProfileStringW and RegCloseKey with the same arguments, as the
+// DLL makes them. Both run in this process, in alternating rounds,
 // and the per-call medians over the rounds are compared.
 //
 // Usage: bench DLL [ROUNDS [CALLS_PER_ROUND]]
@@ -19,10 +20,6 @@
 
 namespace bench {
 namespace {
-
-using CreateStatsFunction = Stats*(__cdecl*)(std::int32_t mode);
-using GetNextStatsItemFunction = unsigned char(__cdecl*)(Stats* stats, StatsItem* item);
-using FreeStatsFunction = unsigned char(__cdecl*)(Stats* stats);
 
 struct Exports {
   CreateStatsFunction create;
@@ -45,7 +42,13 @@ void RunLibrary(const Exports& exports) {
 void RunPlatform(const std::wstring& ini_path) {
   wchar_t buffer[520];
   HKEY key = nullptr;
-  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS) {
+#if defined(_WIN64)
+  LSTATUS opened =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key);
+#else
+  LSTATUS opened = RegOpenKeyW(HKEY_LOCAL_MACHINE, kProductKey, &key);
+#endif
+  if (opened != ERROR_SUCCESS) {
     return;
   }
   DWORD type = 0;
@@ -163,7 +166,7 @@ int wmain(int argc, wchar_t** argv) {
               platform_median);
   // Each round's two figures were taken side by side, so the median of the
   // rounds' ratios is the steadier estimate; the ratio of medians is shown too.
-  std::printf("ratio library / platform: %.3f (median over rounds; target <= 1.10)\n",
+  std::printf("ratio library / platform: %.3f (median over rounds; target <= 1.02)\n",
               Median(round_ratios));
   std::printf("ratio of the medians:     %.3f\n", library_median / platform_median);
   FreeLibrary(module);

@@ -14,10 +14,13 @@ namespace {
 const wchar_t kSampleFolder[] = L"C:\\QUELT\\Data";
 const char kSampleIni[] = "[Common]\r\nCompatibleInstall=BENCH-5.0.1\r\n";
 
+// The key lives in the 32-bit view, which both builds of the library read.
+
 // The folder that the product's key names, or empty when there is none.
 std::wstring InstalledFolder() {
   HKEY key = nullptr;
-  if (RegOpenKeyW(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS) {
     return {};
   }
   wchar_t folder[521] = {};
@@ -34,8 +37,8 @@ std::wstring InstalledFolder() {
 
 bool WriteFolderValue() {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   LSTATUS status =

@@ -2,4 +2,6 @@
 // per-process or per-thread state, so every notification simply succeeds.
 // Declared with the plain types behind BOOL, HINSTANCE, DWORD and LPVOID so
 // that this folder stays free of platform headers.
-extern "C" int __stdcall DllMain(void*, unsigned long, void*) { return 1; }
+extern "C" int __stdcall DllMain(void*, unsigned long, void*) {
+  return 1;
+}

@@ -1,110 +1,34 @@
-// The three exported functions.
+// The three exported functions: the C boundary only.
+//
+// installstats.h declares the two boolean results as one-byte bool. The
+// calling conventions return a bool in the low byte of the result register
+// and leave the rest of it unspecified, and the compiler does leave garbage
+// there, which a host that reads a 32-bit int (a BOOL, many FFI layers) takes
+// for true. So this file does not include that header: it defines the exports
+// as returning a 32-bit 0 or 1, which fills the whole register (EAX, RAX) and
+// whose low byte is the bool the header promises.
 #include <cstdint>
 
-#include "collect/collect_stats.h"
-#include "collect/stats_entry_list.h"
-#include "interface/stats_set.h"
-#include "memory/allocation.h"
+#include "interface/set_operations.h"
 
-namespace installstats {
-namespace {
-
-// A separately allocated, NUL-terminated copy of text, or null on lack of memory.
-StatsChar* CopyText(const Utf16Text& text) {
-  auto* copy = static_cast<char16_t*>(AllocateMemory((text.Length() + 1) * sizeof(char16_t)));
-  if (copy == nullptr) {
-    return nullptr;
-  }
-  const char16_t* units = text.CStr();
-  for (std::size_t i = 0; i < text.Length(); ++i) {
-    copy[i] = units[i];
-  }
-  copy[text.Length()] = u'\0';
-  return reinterpret_cast<StatsChar*>(copy);
-}
-
-// Fills item from entry; an item whose strings cannot be allocated gets two
-// null pointers and stays in the set.
-void FillItem(const StatsEntry& entry, StatsItem& item) {
-  item.name = nullptr;
-  item.value = nullptr;
-  StatsChar* name = CopyText(entry.name);
-  if (name == nullptr) {
-    return;
-  }
-  StatsChar* value = CopyText(entry.value);
-  if (value == nullptr) {
-    ReleaseMemory(name);
-    return;
-  }
-  item.name = name;
-  item.value = value;
-}
-
-Stats* BuildSet(const StatsEntryList& list) {
-  if (list.Size() > UINT32_MAX || list.Size() > SIZE_MAX / sizeof(StatsItem)) {
-    return nullptr;
-  }
-  auto* stats = static_cast<Stats*>(AllocateMemory(sizeof(Stats)));
-  if (stats == nullptr) {
-    return nullptr;
-  }
-  stats->cursor = 0;
-  stats->count = static_cast<std::uint32_t>(list.Size());
-  stats->items = nullptr;
-  if (stats->count == 0) {
-    return stats;
-  }
-  stats->items = static_cast<StatsItem*>(AllocateMemory(stats->count * sizeof(StatsItem)));
-  if (stats->items == nullptr) {
-    ReleaseMemory(stats);
-    return nullptr;
-  }
-  for (std::uint32_t i = 0; i < stats->count; ++i) {
-    FillItem(list[i], stats->items[i]);
-  }
-  return stats;
-}
-
-}  // namespace
-}  // namespace installstats
+#if defined(_WIN32)
+#define INSTALLSTATS_EXPORT __cdecl
+#else
+#define INSTALLSTATS_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 
-Stats* CreateStats(std::int32_t mode) {
-  if (mode != 0 && mode != 1) {
-    return nullptr;
-  }
-  installstats::StatsEntryList list;
-  if (mode == 1 && !installstats::CollectStats(list)) {
-    return nullptr;
-  }
-  return installstats::BuildSet(list);
+INSTALLSTATS_EXPORT Stats* CreateStats(std::int32_t mode) {
+  return installstats::BuildStats(mode);
 }
 
-bool GetNextStatsItem(Stats* stats, StatsItem* item) {
-  if (stats == nullptr || item == nullptr || stats->cursor >= stats->count ||
-      stats->items == nullptr) {
-    return false;
-  }
-  *item = stats->items[stats->cursor];
-  ++stats->cursor;
-  return true;
+INSTALLSTATS_EXPORT std::int32_t GetNextStatsItem(Stats* stats, StatsItem* item) {
+  return installstats::HandOutNextItem(stats, item) ? 1 : 0;
 }
 
-bool FreeStats(Stats* stats) {
-  if (stats == nullptr) {
-    return false;
-  }
-  if (stats->items != nullptr) {
-    for (std::uint32_t i = 0; i < stats->count; ++i) {
-      installstats::ReleaseMemory(const_cast<StatsChar*>(stats->items[i].name));
-      installstats::ReleaseMemory(const_cast<StatsChar*>(stats->items[i].value));
-    }
-    installstats::ReleaseMemory(stats->items);
-  }
-  installstats::ReleaseMemory(stats);
-  return true;
+INSTALLSTATS_EXPORT std::int32_t FreeStats(Stats* stats) {
+  return installstats::ReleaseStats(stats) ? 1 : 0;
 }
 
 }  // extern "C"

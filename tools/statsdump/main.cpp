@@ -1,10 +1,7 @@
 // statsdump [--mode N] [--json] LIBRARY: loads a statistics plug-in, asks it
 // for a set of items and prints them as UTF-8, so that an installer's
-// developer sees exactly what the plug-in reports.
-//
-// Exit status: 0 for a set (also an empty one), 1 when CreateStats returns
-// null, 2 when the library cannot be loaded or lacks an export, 64 for bad
-// usage.
+// developer sees exactly what the plug-in reports. The command line, its
+// help and the exit statuses are in command_line.h.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +12,8 @@
 #endif
 
 #include "command_line.h"
+#include "explain.h"
+#include "installstats_version.h"
 #include "item_listing.h"
 #include "native_string.h"
 #include "plugin_library.h"
@@ -22,11 +21,6 @@
 
 namespace statsdump {
 namespace {
-
-constexpr int kExitSet = 0;
-constexpr int kExitNoSet = 1;
-constexpr int kExitBadLibrary = 2;
-constexpr int kExitUsage = 64;
 
 void Write(std::FILE* stream, const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -47,12 +41,7 @@ std::vector<ListedItem> ReadItems(const PluginLibrary& library, Stats* stats) {
   return items;
 }
 
-int Run(const std::vector<NativeString>& arguments) {
-  CommandLine command_line;
-  if (!ParseCommandLine(arguments, command_line)) {
-    Write(stderr, kUsage);
-    return kExitUsage;
-  }
+int ListItems(const CommandLine& command_line) {
   const std::string library_name = NativeToUtf8(command_line.library);
   PluginLibrary library;
   std::string problem;
@@ -72,6 +61,28 @@ int Run(const std::vector<NativeString>& arguments) {
   ClosePluginLibrary(library);
   Write(stdout, command_line.json ? FormatItemsAsJson(items) : FormatItemsAsText(items));
   return kExitSet;
+}
+
+int Run(const std::vector<NativeString>& arguments) {
+  CommandLine command_line;
+  std::string problem;
+  if (!ParseCommandLine(arguments, command_line, problem)) {
+    Write(stderr, "statsdump: " + problem + "\n");
+    return kExitUsage;
+  }
+  switch (command_line.action) {
+    case Action::kHelp:
+      Write(stdout, kHelpText);
+      return kExitSet;
+    case Action::kVersion:
+      Write(stdout, "statsdump " INSTALLSTATS_VERSION_STRING "\n");
+      return kExitSet;
+    case Action::kExplain:
+      return RunExplanation(command_line);
+    case Action::kList:
+      break;
+  }
+  return ListItems(command_line);
 }
 
 }  // namespace

@@ -9,12 +9,7 @@
 
 namespace statsdump {
 
-// The function types come from the library's own declarations, calling
-// convention included.
-using CreateStatsFunction = decltype(&::CreateStats);
-using GetNextStatsItemFunction = decltype(&::GetNextStatsItem);
-using FreeStatsFunction = decltype(&::FreeStats);
-
+// The exports' pointers have the header's types, calling convention included.
 struct PluginLibrary {
   void* handle = nullptr;
   CreateStatsFunction create_stats = nullptr;

@@ -10,8 +10,14 @@ void* LoadLibraryFile(const NativeString& path, std::string& problem) {
   const NativeString file = path.find('/') == NativeString::npos ? "./" + path : path;
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = dlerror();
-    problem = std::string("cannot be loaded: ") + (reason != nullptr ? reason : "unknown error");
+    const char* error = dlerror();
+    std::string reason = error != nullptr ? error : "unknown error";
+    // The message names the file first; the caller names it already.
+    const std::string named = file + ": ";
+    if (reason.compare(0, named.size(), named) == 0) {
+      reason.erase(0, named.size());
+    }
+    problem = "cannot be loaded: " + reason;
   }
   return handle;
 }

@@ -8,13 +8,22 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
 
-const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+const wchar_t* Wide(const char16_t* text) {
+  return reinterpret_cast<const wchar_t*>(text);
+}
 
 }  // namespace
 
 Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
   HKEY opened = nullptr;
+#if defined(_WIN64)
+  // A 64-bit process asks for the 32-bit view, so that both builds of the
+  // library read the key a 32-bit installer writes and give the same item.
+  Status status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(sub_key), 0,
+                                KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened);
+#else
   Status status = RegOpenKeyW(HKEY_LOCAL_MACHINE, Wide(sub_key), &opened);
+#endif
   if (status == kSuccess) {
     *key = opened;
   }
@@ -39,6 +48,8 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                                   reinterpret_cast<wchar_t*>(buffer), buffer_units, Wide(path));
 }
 
-void CloseMachineKey(RegistryKey key) { RegCloseKey(static_cast<HKEY>(key)); }
+void CloseMachineKey(RegistryKey key) {
+  RegCloseKey(static_cast<HKEY>(key));
+}
 
 }  // namespace installstats::platform

@@ -22,10 +22,24 @@ struct Case {
   std::string out;
   std::string err;
   ErrorMatch err_match = ErrorMatch::kExact;
+  std::vector<std::string> out_has = {};  // when given, stdout holds these rather than is out
 };
 
 const std::string kFreed = "fake plug-in: FreeStats\n";
-const std::string kUsage = "usage: statsdump [--mode N] [--json] LIBRARY\n";
+const std::string kModeRange =
+    "statsdump: --mode needs a number from -2147483648 to 2147483647, got ";
+// What the help must tell: the usage, every option and every exit status.
+const std::vector<std::string> kHelpHas = {"Usage: statsdump [--mode N] [--json] [--] LIBRARY\n",
+                                           "\n  --mode N, --mode=N ",
+                                           "\n  --json ",
+                                           "\n  --explain ",
+                                           "\n  --help ",
+                                           "\n  --version ",
+                                           "\n  -- ",
+                                           "\n  0 ",
+                                           "\n  1 ",
+                                           "\n  2 ",
+                                           "\n  64 "};
 const std::string kGreeting = "Gr\u00FC\u00DFe \u20AC \U0001D11E";
 const std::string kReplacement = "\uFFFD";
 
@@ -111,23 +125,141 @@ const std::vector<Case> kFakePluginCases = {
      "",
      "statsdump: {not-a-library}: cannot be loaded: ",
      ErrorMatch::kOneLineStartingWith},
-    // Bad usage.
-    {"no arguments", {}, 64, "", kUsage},
-    {"no library", {"--json", "--mode", "1"}, 64, "", kUsage},
-    {"empty library name", {""}, 64, "", kUsage},
-    {"two libraries", {"{fake}", "{fake}"}, 64, "", kUsage},
-    {"unknown option", {"--verbose", "{fake}"}, 64, "", kUsage},
-    {"--mode without a value", {"{fake}", "--mode"}, 64, "", kUsage},
-    {"--mode takes the library as its value", {"--mode", "{fake}"}, 64, "", kUsage},
-    {"empty mode", {"--mode", "", "{fake}"}, 64, "", kUsage},
-    {"mode a lone minus", {"--mode", "-", "{fake}"}, 64, "", kUsage},
-    {"mode with a plus", {"--mode", "+1", "{fake}"}, 64, "", kUsage},
-    {"mode with trailing text", {"--mode", "12x", "{fake}"}, 64, "", kUsage},
-    {"mode with a space", {"--mode", " 1", "{fake}"}, 64, "", kUsage},
-    {"mode not a number", {"--mode", "one", "{fake}"}, 64, "", kUsage},
-    {"mode above the range", {"--mode", "2147483648", "{fake}"}, 64, "", kUsage},
-    {"mode below the range", {"--mode", "-2147483649", "{fake}"}, 64, "", kUsage},
-    {"mode far above the range", {"--mode", "99999999999999999999", "{fake}"}, 64, "", kUsage},
+    // Help and version, wherever they stand; what follows them is not looked at.
+    {"help", {"--help"}, 0, "", "", ErrorMatch::kExact, kHelpHas},
+    {"help after options",
+     {"--json", "{fake}", "--help", "--bogus"},
+     0,
+     "",
+     "",
+     ErrorMatch::kExact,
+     kHelpHas},
+    {"version", {"--version"}, 0, "statsdump " STATSDUMP_TEST_VERSION "\n", ""},
+    {"version before a bad mode",
+     {"--version", "--mode", "x"},
+     0,
+     "statsdump " STATSDUMP_TEST_VERSION "\n",
+     ""},
+    {"--help after -- is a library name",
+     {"--", "--help"},
+     2,
+     "",
+     "statsdump: --help: cannot be loaded: ",
+     ErrorMatch::kOneLineStartingWith},
+    // The attached form of --mode.
+    {"--mode=N", {"--mode=5", "{fake}"}, 0, "mode=5\n", kFreed},
+    {"--mode=N, negative", {"{fake}", "--mode=-12"}, 0, "mode=-12\n", kFreed},
+    {"the last --mode counts", {"--mode=5", "--mode", "7", "{fake}"}, 0, "mode=7\n", kFreed},
+    // Bad usage: one line saying what was wrong.
+    {"no arguments", {}, 64, "", "statsdump: no LIBRARY given\n"},
+    {"no library", {"--json", "--mode", "1"}, 64, "", "statsdump: no LIBRARY given\n"},
+    {"empty library name", {""}, 64, "", "statsdump: the LIBRARY name is empty\n"},
+    {"two libraries",
+     {"{fake}", "b"},
+     64,
+     "",
+     "statsdump: more than one LIBRARY: '{fake}' and 'b'\n"},
+    {"unknown option", {"--bogus", "{fake}"}, 64, "", "statsdump: unknown option '--bogus'\n"},
+    {"unknown short option", {"-j"}, 64, "", "statsdump: unknown option '-j'\n"},
+    {"a lone minus", {"-", "{fake}"}, 64, "", "statsdump: unknown option '-'\n"},
+    {"unknown option with a value",
+     {"--bogus=1"},
+     64,
+     "",
+     "statsdump: unknown option '--bogus=1'\n"},
+    {"prefix of an option",
+     {"--mod", "1", "{fake}"},
+     64,
+     "",
+     "statsdump: unknown option '--mod'\n"},
+    {"control characters stay on the line",
+     {"--a\nb\x7f"},
+     64,
+     "",
+     "statsdump: unknown option '--a\\x0Ab\\x7F'\n"},
+    {"a flag with a value",
+     {"--json=yes", "{fake}"},
+     64,
+     "",
+     "statsdump: --json takes no value, got 'yes'\n"},
+    {"--help with a value", {"--help="}, 64, "", "statsdump: --help takes no value, got ''\n"},
+    {"--mode without a value", {"{fake}", "--mode"}, 64, "", "statsdump: --mode needs a number\n"},
+    {"--mode takes the library as its value",
+     {"--mode", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '{fake}'\n"},
+    {"--mode takes an option as its value",
+     {"--mode", "--json", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '--json'\n"},
+    {"empty mode", {"--mode", "", "{fake}"}, 64, "", "statsdump: --mode needs a number, got ''\n"},
+    {"empty attached mode",
+     {"--mode=", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got ''\n"},
+    {"mode a lone minus",
+     {"--mode", "-", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '-'\n"},
+    {"mode with a plus",
+     {"--mode", "+1", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '+1'\n"},
+    {"mode with trailing text",
+     {"--mode=12x", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '12x'\n"},
+    {"mode with a space",
+     {"--mode", " 1", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got ' 1'\n"},
+    {"mode not a number",
+     {"--mode", "abc", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got 'abc'\n"},
+    {"mode above the range",
+     {"--mode", "2147483648", "{fake}"},
+     64,
+     "",
+     kModeRange + "'2147483648'\n"},
+    {"mode below the range",
+     {"--mode", "-2147483649", "{fake}"},
+     64,
+     "",
+     kModeRange + "'-2147483649'\n"},
+    {"mode far above the range",
+     {"--mode=99999999999999999999", "{fake}"},
+     64,
+     "",
+     kModeRange + "'99999999999999999999'\n"},
+    {"mode far out of range and not a number",
+     {"--mode", "99999999999999999999x", "{fake}"},
+     64,
+     "",
+     "statsdump: --mode needs a number, got '99999999999999999999x'\n"},
+    {"--explain with a library",
+     {"--explain", "{fake}"},
+     64,
+     "",
+     "statsdump: --explain takes no LIBRARY, got '{fake}'\n"},
+    {"--explain with a mode",
+     {"--mode", "1", "--explain"},
+     64,
+     "",
+     "statsdump: --explain takes no --mode: it explains mode 1\n"},
+    {"a bad option before --explain",
+     {"--bogus", "--explain"},
+     64,
+     "",
+     "statsdump: unknown option '--bogus'\n"},
 };
 
 // The real library: only what holds on every machine.
@@ -177,12 +309,29 @@ std::string Visible(const std::string& bytes) {
   return out;
 }
 
-bool ErrorMatches(const Case& test, const std::string& expected, const std::string& actual) {
+// A one-line error names the library once, in the part that is expected:
+// the system's reason after it must not repeat the file's name.
+bool ErrorMatches(const Case& test, const std::string& expected, const std::string& actual,
+                  const std::string& library) {
   if (test.err_match == ErrorMatch::kExact) {
     return actual == expected;
   }
+  const std::string file_name = library.substr(library.find_last_of("/\\") + 1);
   return actual.compare(0, expected.size(), expected) == 0 && actual.size() > expected.size() &&
-         actual.find('\n') == actual.size() - 1;
+         actual.find('\n') == actual.size() - 1 &&
+         actual.find(file_name, expected.size()) == std::string::npos;
+}
+
+bool OutputMatches(const Case& test, const std::string& expected, const std::string& actual) {
+  if (test.out_has.empty()) {
+    return actual == expected;
+  }
+  for (const std::string& part : test.out_has) {
+    if (actual.find(part) == std::string::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RunCase(const std::string& statsdump, const Case& test, const Paths& paths) {
@@ -197,13 +346,15 @@ bool RunCase(const std::string& statsdump, const Case& test, const Paths& paths)
     std::printf("FAIL %s: %s\n", test.title, result.err.c_str());
     return false;
   }
-  const bool passed = result.exit_status == test.exit_status && result.out == expected_out &&
-                      ErrorMatches(test, expected_err, result.err);
+  const std::string library = arguments.empty() ? "" : arguments.back();
+  const bool passed = result.exit_status == test.exit_status &&
+                      OutputMatches(test, expected_out, result.out) &&
+                      ErrorMatches(test, expected_err, result.err, library);
   std::printf("%s %s\n", passed ? "ok  " : "FAIL", test.title);
   if (!passed) {
     std::printf("  exit status %d, expected %d\n", result.exit_status, test.exit_status);
-    std::printf("  stdout   %s\n  expected %s\n", Visible(result.out).c_str(),
-                Visible(expected_out).c_str());
+    std::printf("  stdout   %s\n  expected %s%s\n", Visible(result.out).c_str(),
+                Visible(expected_out).c_str(), test.out_has.empty() ? "" : "(the help's parts)");
     std::printf("  stderr   %s\n  expected %s%s\n", Visible(result.err).c_str(),
                 Visible(expected_err).c_str(),
                 test.err_match == ErrorMatch::kExact ? "" : "... (one line)");

@@ -1,8 +1,8 @@
 // A minimal check helper for the Windows test programs, which run under Wine
 // where no test framework is at hand. A failed check prints where and why and
 // the run goes on; CheckSummary() gives the program's exit status.
-#ifndef INSTALLSTATS_TESTS_WINE_CHECK_H
-#define INSTALLSTATS_TESTS_WINE_CHECK_H
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_CHECK_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_CHECK_H
 
 #include <cstdio>
 #include <string>
@@ -60,4 +60,4 @@ inline int CheckSummary() {
 #define CHECK_MSG(condition, detail) \
   ::wine_test::Check((condition), #condition, __FILE__, __LINE__, (detail))
 
-#endif  // INSTALLSTATS_TESTS_WINE_CHECK_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_CHECK_H

@@ -1,7 +1,7 @@
 // Builds the exact bytes of registry values and INI files from UTF-16 text,
 // and shows UTF-16 text readably in failure messages.
-#ifndef INSTALLSTATS_TESTS_WINE_UTF16_BYTES_H
-#define INSTALLSTATS_TESTS_WINE_UTF16_BYTES_H
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
 
 #include <cstdio>
 #include <string>
@@ -18,6 +18,11 @@ inline std::string Utf16Bytes(const std::wstring& text) {
     bytes += static_cast<char>((unit >> 8) & 0xff);
   }
   return bytes;
+}
+
+// ASCII text as UTF-16, unit for byte.
+inline std::wstring Widened(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
 }
 
 // count NUL units.
@@ -47,4 +52,4 @@ inline std::string Readable(const std::wstring& text) {
 
 }  // namespace wine_test
 
-#endif  // INSTALLSTATS_TESTS_WINE_UTF16_BYTES_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H

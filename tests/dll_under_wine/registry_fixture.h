@@ -1,8 +1,8 @@
 // Puts the product's registry key into a chosen registry view with the real
 // registry API, and reads back what was stored, so that a case knows the
 // exact bytes the library will find.
-#ifndef INSTALLSTATS_TESTS_WINE_REGISTRY_FIXTURE_H
-#define INSTALLSTATS_TESTS_WINE_REGISTRY_FIXTURE_H
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_REGISTRY_FIXTURE_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_REGISTRY_FIXTURE_H
 
 #include <windows.h>
 
@@ -33,4 +33,4 @@ std::string VerifyProductValue(RegistryView view, const wchar_t* value_name, DWO
 
 }  // namespace wine_test
 
-#endif  // INSTALLSTATS_TESTS_WINE_REGISTRY_FIXTURE_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_REGISTRY_FIXTURE_H

@@ -1,7 +1,7 @@
 // Writes and removes the product's INI files, byte for byte, through the
 // Windows file API, so that they land wherever the prefix maps the path.
-#ifndef INSTALLSTATS_TESTS_WINE_FILE_FIXTURE_H
-#define INSTALLSTATS_TESTS_WINE_FILE_FIXTURE_H
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_FILE_FIXTURE_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_FILE_FIXTURE_H
 
 #include <string>
 
@@ -16,4 +16,4 @@ bool RemoveFile(const std::wstring& path);
 
 }  // namespace wine_test
 
-#endif  // INSTALLSTATS_TESTS_WINE_FILE_FIXTURE_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_FILE_FIXTURE_H

@@ -1,21 +1,15 @@
 // The DLL as a host sees it: loaded at run time by path, its three exports
-// called through cdecl pointers whose result is the one byte that the
-// library's boolean occupies, so that nothing beyond that byte is read.
-#ifndef INSTALLSTATS_TESTS_WINE_STATS_LIBRARY_H
-#define INSTALLSTATS_TESTS_WINE_STATS_LIBRARY_H
+// called through the header's function-pointer types.
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_STATS_LIBRARY_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_STATS_LIBRARY_H
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 
 #include "installstats.h"
 
 namespace wine_test {
-
-using CreateStatsFunction = Stats*(__cdecl*)(std::int32_t mode);
-using GetNextStatsItemFunction = unsigned char(__cdecl*)(Stats* stats, StatsItem* item);
-using FreeStatsFunction = unsigned char(__cdecl*)(Stats* stats);
 
 class StatsLibrary {
  public:
@@ -40,4 +34,4 @@ class StatsLibrary {
 
 }  // namespace wine_test
 
-#endif  // INSTALLSTATS_TESTS_WINE_STATS_LIBRARY_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_STATS_LIBRARY_H

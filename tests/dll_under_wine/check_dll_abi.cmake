@@ -1,13 +1,26 @@
 # Checks the binary interface of the built DLL from its PE headers, as
-# `objdump -p` prints them: a 32-bit x86 image that exports exactly
-# CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by name and imports
-# from nothing but the system DLLs found on every Windows machine.
+# `objdump -p` prints them: an image for ARCH (x86: 32-bit PE32, x64: PE32+)
+# that exports exactly CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by
+# name and imports from nothing but the system DLLs found on every Windows
+# machine.
 #
-#   cmake -DDLL=path/installstats.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_dll_abi.cmake
+#   cmake -DDLL=path/installstats.dll -DARCH=x86|x64 -DOBJDUMP=i686-w64-mingw32-objdump
+#         -P check_dll_abi.cmake
 cmake_minimum_required(VERSION 3.25)
 
+if(ARCH STREQUAL "x86")
+  set(format "pei-i386")
+  set(magic "010b[ \t]+\\(PE32\\)")
+  set(default_objdump i686-w64-mingw32-objdump)
+elseif(ARCH STREQUAL "x64")
+  set(format "pei-x86-64")
+  set(magic "020b[ \t]+\\(PE32\\+\\)")
+  set(default_objdump x86_64-w64-mingw32-objdump)
+else()
+  message(FATAL_ERROR "ARCH must be x86 or x64")
+endif()
 if(NOT DEFINED OBJDUMP OR OBJDUMP STREQUAL "")
-  set(OBJDUMP i686-w64-mingw32-objdump)
+  set(OBJDUMP ${default_objdump})
 endif()
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
   OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -20,11 +33,11 @@ macro(fail text)
   list(APPEND failures "${text}")
 endmacro()
 
-if(NOT headers MATCHES "file format pei-i386")
-  fail("not an i386 PE image")
+if(NOT headers MATCHES "file format ${format}\n")
+  fail("not a ${format} image")
 endif()
-if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
-  fail("not a PE32 (32-bit) optional header")
+if(NOT headers MATCHES "Magic[ \t]+${magic}")
+  fail("not the optional header of ${ARCH}")
 endif()
 
 # Exports. The name table gives each name's index in the address table, whose
@@ -72,7 +85,7 @@ if(NOT exports STREQUAL expected_exports)
 endif()
 
 # Delay-loaded imports would escape the import table read below.
-if(NOT headers MATCHES "Entry d 00000000 00000000 Delay Import Directory")
+if(NOT headers MATCHES "Entry d 0+ 00000000 Delay Import Directory")
   fail("has a delay import directory")
 endif()
 
@@ -101,4 +114,4 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "${DLL}:\n  ${text}")
 endif()
-message(STATUS "${DLL}: i386, exports [${exports}], imports [${imports}]")
+message(STATUS "${DLL}: ${format}, exports [${exports}], imports [${imports}]")

@@ -3,9 +3,10 @@
 // API, then creates, walks and frees a set and compares every item unit for
 // unit.
 //
-// Usage: wine_dll_test DLL win32|win64
-// win64 means a 64-bit prefix: the product's key is then written to the
-// 32-bit view only, and a decoy key in the 64-bit view must never be read.
+// Usage: dll_under_wine_test DLL win32|win64
+// win64 means a 64-bit prefix, where the 32-bit DLL runs under WoW64 and the
+// 64-bit DLL natively: the product's key is then written to the 32-bit view
+// only (Wow6432Node), and a decoy key in the 64-bit view must never be read.
 #include <windows.h>
 
 #include <cstdint>
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "call_probe.h"
 #include "check.h"
 #include "file_fixture.h"
 #include "registry_fixture.h"
-#include "stack_probe.h"
 #include "stats_library.h"
 #include "utf16_bytes.h"
 
@@ -105,10 +106,6 @@ std::string Digits(std::size_t count) {
     digits += static_cast<char>('0' + i % 10);
   }
   return digits;
-}
-
-std::wstring Widened(const std::string& ascii) {
-  return std::wstring(ascii.begin(), ascii.end());
 }
 
 std::vector<Case> Cases() {
@@ -200,7 +197,7 @@ std::wstring Text(const StatsChar* text) {
 
 // Puts the product's key in the 32-bit view and the INI files as the case
 // describes; in a 64-bit prefix, checks that the decoy is still in place.
-void Install(const Case& test_case, bool wow64) {
+void Install(const Case& test_case, bool prefix_64_bit) {
   const RegistrySetup& registry = test_case.registry;
   CHECK(RemoveProductKey(RegistryView::k32Bit));
   if (registry.state == KeyState::kWithoutDataFolder) {
@@ -212,7 +209,7 @@ void Install(const Case& test_case, bool wow64) {
         WriteProductValue(RegistryView::k32Bit, kDataFolderValue, registry.type, registry.data);
     CHECK_MSG(error.empty(), error);
   }
-  if (wow64) {
+  if (prefix_64_bit) {
     std::string error = VerifyProductValue(RegistryView::k64Bit, kDataFolderValue, REG_SZ,
                                            Utf16Bytes(kDecoyFolder) + NulUnits(1));
     CHECK_MSG(error.empty(), "decoy in the 64-bit view: " + error);
@@ -248,15 +245,13 @@ void CheckOutcome(const StatsLibrary& library, const Case& test_case) {
   const std::size_t most = test_case.expected.items.size() + 1;
   for (std::size_t call = 0; call < most; ++call) {
     StatsItem item{};
-    unsigned char more = library.get_next(set, &item);
-    CHECK_MSG(more == 0 || more == 1, "GetNextStatsItem gave " + std::to_string(more));
-    if (more == 0) {
+    if (!library.get_next(set, &item)) {
       break;
     }
     CHECK(item.name != nullptr && item.value != nullptr);
     items.push_back({Text(item.name), Text(item.value)});
   }
-  CHECK(library.free(set) == 1);
+  CHECK(library.free(set));
 
   const std::vector<Item>& expected = test_case.expected.items;
   CHECK_MSG(items.size() == expected.size(), std::to_string(items.size()) + " items");
@@ -268,11 +263,11 @@ void CheckOutcome(const StatsLibrary& library, const Case& test_case) {
   }
 }
 
-void RunCases(const StatsLibrary& library, bool wow64) {
+void RunCases(const StatsLibrary& library, bool prefix_64_bit) {
   for (const Case& test_case : Cases()) {
     CheckScope scope(test_case.name);
     int failures_before = Tally().failures;
-    Install(test_case, wow64);
+    Install(test_case, prefix_64_bit);
     CheckOutcome(library, test_case);
     Uninstall(test_case);
     std::printf("[%s] %s\n", Tally().failures == failures_before ? " ok " : "FAIL",
@@ -286,10 +281,10 @@ bool SameItem(const StatsItem& left, const StatsItem& right) {
 
 // The cursor only moves when an item is handed out, and a false result
 // leaves the caller's item as it was.
-void CheckWalkAndFree(const StatsLibrary& library) {
+void CheckWalkAndFree(const StatsLibrary& library, bool prefix_64_bit) {
   CheckScope scope("walking and freeing a set");
   Case normal{"", kNormalValue, kNormalIni, TestId(L"ABC-123")};
-  Install(normal, false);
+  Install(normal, prefix_64_bit);
   Stats* set = library.create(1);
   if (CHECK(set != nullptr)) {
     const StatsItem sentinel{L"sentinel name", L"sentinel value"};
@@ -328,6 +323,51 @@ void CheckWalkAndFree(const StatsLibrary& library) {
   std::printf("[done] walking and freeing\n");
 }
 
+// A host that declares the boolean results as 32-bit integers reads exactly
+// 1 or 0: each call is made with the result register full of 0xA5 bytes, and
+// the whole register (EAX, RAX) must hold the result afterwards.
+void CheckWholeRegisterResults(const StatsLibrary& library, bool prefix_64_bit) {
+  CheckScope scope("whole result register");
+  Case normal{"", kNormalValue, kNormalIni, TestId(L"ABC-123")};
+  Install(normal, prefix_64_bit);
+  Stats* full = library.create(1);
+  Stats* empty = library.create(0);
+  if (CHECK(full != nullptr && empty != nullptr)) {
+    const void* get_next = reinterpret_cast<const void*>(library.get_next);
+    const void* free = reinterpret_cast<const void*>(library.free);
+    StatsItem item{};
+    struct Call {
+      const char* name;
+      const void* function;
+      Stats* stats;
+      StatsItem* item;
+      std::uintptr_t result;
+    };
+    // In this order: each call leaves the sets as the next one needs them.
+    const Call calls[] = {
+        {"GetNextStatsItem hands out an item", get_next, full, &item, 1},
+        {"GetNextStatsItem past the last item", get_next, full, &item, 0},
+        {"GetNextStatsItem on an empty set", get_next, empty, &item, 0},
+        {"GetNextStatsItem with a null item", get_next, empty, nullptr, 0},
+        {"GetNextStatsItem with a null set", get_next, nullptr, &item, 0},
+        {"FreeStats on a walked set", free, full, nullptr, 1},
+        {"FreeStats on an empty set", free, empty, nullptr, 1},
+        {"FreeStats with a null set", free, nullptr, nullptr, 0},
+    };
+    for (const Call& call : calls) {
+      const std::uintptr_t result =
+          ResultRegisterAfterCall(call.function, reinterpret_cast<std::uintptr_t>(call.stats),
+                                  reinterpret_cast<std::uintptr_t>(call.item));
+      char text[40];
+      std::snprintf(text, sizeof(text), "register 0x%llx", static_cast<unsigned long long>(result));
+      CHECK_MSG(result == call.result, std::string(call.name) + ": " + text);
+    }
+  }
+  Uninstall(normal);
+  std::printf("[done] whole result register\n");
+}
+
+#if defined(__i386__)
 void CheckCallingConvention(const StatsLibrary& library) {
   CheckScope scope("the caller removes the arguments (cdecl)");
   // Arguments for which the exports allocate nothing: mode 2 and null sets.
@@ -336,6 +376,7 @@ void CheckCallingConvention(const StatsLibrary& library) {
   CHECK(StackBytesRemovedByCallee(reinterpret_cast<const void*>(library.free), 0, 0) == 0);
   std::printf("[done] calling convention\n");
 }
+#endif
 
 // In a 64-bit prefix, the 64-bit view holds a product key of its own that
 // names another folder with another INI value.
@@ -362,7 +403,9 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: wine_dll_test DLL win32|win64\n");
     return 64;
   }
-  const bool wow64 = std::wstring(argv[2]) == L"win64";
+  // Only a 32-bit host in a 64-bit prefix runs under WoW64.
+  const bool prefix_64_bit = std::wstring(argv[2]) == L"win64";
+  const bool wow64 = prefix_64_bit && sizeof(void*) == 4;
   if (!CHECK_MSG(RunningUnderWow64() == wow64, "the prefix is not what its name says")) {
     return CheckSummary();
   }
@@ -378,11 +421,14 @@ int wmain(int argc, wchar_t** argv) {
   if (!CHECK_MSG(library.Loaded(), library.Error())) {
     return CheckSummary();
   }
-  if (wow64) {
+  if (prefix_64_bit) {
     InstallDecoy();
   }
+#if defined(__i386__)
   CheckCallingConvention(library);
-  RunCases(library, wow64);
-  CheckWalkAndFree(library);
+#endif
+  RunCases(library, prefix_64_bit);
+  CheckWalkAndFree(library, prefix_64_bit);
+  CheckWholeRegisterResults(library, prefix_64_bit);
   return CheckSummary();
 }
