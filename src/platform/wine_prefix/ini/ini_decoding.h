@@ -24,6 +24,11 @@ class IniDecoder {
   std::size_t Decode(const std::uint8_t* bytes, std::size_t count, char16_t* units);
   // Ends the input and writes what is still pending: at most 3 units.
   std::size_t Finish(char16_t* units);
+  // True once the text is known to be Windows-1252 or UTF-8: each line end
+  // is then a byte of its own, '\n' or '\r', that no other byte decodes to.
+  bool LineEndsAreBytes() const {
+    return encoding_ == Encoding::kAnsi || encoding_ == Encoding::kUtf8;
+  }
 
  private:
   enum class Encoding : std::uint8_t { kUndecided, kAnsi, kUtf8, kUtf16Le, kUtf16Be };

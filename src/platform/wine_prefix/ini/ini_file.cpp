@@ -1,6 +1,7 @@
 #include "platform/wine_prefix/ini/ini_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "memory/growable_buffer.h"
@@ -10,6 +11,19 @@ namespace {
 
 // Bytes decoded at a time: the units go on the stack.
 constexpr std::size_t kPieceBytes = 2048;
+
+// Where the first '\n' or '\r' lies among count bytes, or count.
+std::size_t LineEndOffset(const std::uint8_t* bytes, std::size_t count) {
+  const void* newline = std::memchr(bytes, '\n', count);
+  std::size_t end =
+      newline != nullptr
+          ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(newline) - bytes)
+          : count;
+  const void* carriage_return = std::memchr(bytes, '\r', end);
+  return carriage_return != nullptr
+             ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(carriage_return) - bytes)
+             : end;
+}
 
 bool IsQuote(char16_t unit) {
   return unit == u'"' || unit == u'\'';
@@ -67,6 +81,16 @@ IniFileReader::IniFileReader(const char16_t* section, const char16_t* key, char1
 bool IniFileReader::Feed(const std::uint8_t* bytes, std::size_t count) {
   char16_t units[IniDecoder::MaxUnits(kPieceBytes)];
   while (count != 0 && !parser_.Done()) {
+    if (parser_.IgnoringLine() && decoder_.LineEndsAreBytes()) {
+      // Pass over the rest of a line that cannot matter (a UTF-8 sequence
+      // it cuts short only adds a U+FFFD to it).
+      std::size_t rest = LineEndOffset(bytes, count);
+      bytes += rest;
+      count -= rest;
+      if (count == 0) {
+        break;
+      }
+    }
     std::size_t piece = std::min(count, kPieceBytes);
     parser_.Feed(units, decoder_.Decode(bytes, piece, units));
     bytes += piece;

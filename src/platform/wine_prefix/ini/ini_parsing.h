@@ -54,6 +54,9 @@ class IniParser {
   void Finish();
   // True once more text cannot change the result.
   bool Done() const { return phase_ == Phase::kDone; }
+  // True while the rest of the current line cannot change the result: only
+  // where it ends matters.
+  bool IgnoringLine() const { return line_ == Line::kIgnored; }
   // The result, once Done.
   const IniValue& Value() const { return value_; }
 

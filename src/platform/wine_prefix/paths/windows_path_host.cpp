@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -78,10 +79,7 @@ bool TakenAsHostPath(const char16_t* path, std::size_t count, bool* host) {
   // The folder part as a host path, separators as they are written.
   HostPath folder;
   for (std::size_t start = 0; start < last;) {
-    std::size_t end = start;
-    while (end < last && path[end] != u'/' && path[end] != u'\\') {
-      ++end;
-    }
+    std::size_t end = std::min(text.find_first_of(u"/\\", start), last);
     if (end != start) {
       char name[kHostNameMax + 1];
       if (!EncodeHostName(path + start, end - start, name)) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/wine_prefix/paths/windows_path_names.h"
@@ -77,10 +79,8 @@ bool LookUpPathTarget(const char* prefix_dir, const PathTarget& target, HostPath
   bool found = false;
   std::size_t start = 0;
   for (;;) {
-    std::size_t end = start;
-    while (end < target.count && target.names[end] != u'\\') {
-      ++end;
-    }
+    std::size_t end =
+        std::min(std::u16string_view(target.names, target.count).find(u'\\', start), target.count);
     char chosen[kHostNameMax + 1];
     if (!FindEntry(folder, target.names + start, end - start, exact_only, chosen) ||
         !path.Append("/") || !path.Append(chosen)) {

@@ -1,5 +1,9 @@
 #include "platform/wine_prefix/paths/windows_path_text.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "platform/wine_prefix/common/text.h"
 
 namespace installstats::wine_prefix {
@@ -22,10 +26,7 @@ bool EqualsAsciiIgnoringCase(const char16_t* units, std::size_t count, const cha
 // Whether a last name is a DOS device: its part before the first '.' or
 // ':', without trailing spaces, is one of the device names.
 bool IsDosDevice(const char16_t* name, std::size_t count) {
-  std::size_t base = 0;
-  while (base < count && name[base] != u'.' && name[base] != u':') {
-    ++base;
-  }
+  std::size_t base = std::min(std::u16string_view(name, count).find_first_of(u".:"), count);
   while (base > 0 && name[base - 1] == u' ') {
     --base;
   }
@@ -90,9 +91,8 @@ std::size_t AppendNames(const char16_t* rest, std::size_t count, char16_t* out, 
     if (length > root) {
       out[length++] = u'\\';
     }
-    for (std::size_t index = 0; index < size; ++index) {
-      out[length++] = name[index];
-    }
+    std::char_traits<char16_t>::copy(out + length, name, size);
+    length += size;
   }
   if (trailing_separator && length > root) {
     out[length++] = u'\\';
@@ -102,10 +102,8 @@ std::size_t AppendNames(const char16_t* rest, std::size_t count, char16_t* out, 
 
 // The last name of a path as written, after its last separator (or drive).
 bool LastNameIsDosDevice(const char16_t* rest, std::size_t count) {
-  std::size_t start = count;
-  while (start > 0 && !IsSeparator(rest[start - 1])) {
-    --start;
-  }
+  std::size_t separator = std::u16string_view(rest, count).find_last_of(u"\\/");
+  std::size_t start = separator == std::u16string_view::npos ? 0 : separator + 1;
   return IsDosDevice(rest + start, count - start);
 }
 
