@@ -14,7 +14,8 @@ namespace statsdump {
 inline constexpr int kExitSet = 0;
 inline constexpr int kExitNoSet = 1;
 inline constexpr int kExitBadLibrary = 2;
-inline constexpr int kExitUsage = 64;
+inline constexpr int kExitUsage = 64;   // EX_USAGE of sysexits.h
+inline constexpr int kExitOutput = 74;  // EX_IOERR: the output could not be written
 
 inline constexpr const char kHelpText[] =
     "Usage: statsdump [--mode N] [--json] [--] LIBRARY\n"
@@ -41,7 +42,9 @@ inline constexpr const char kHelpText[] =
     "  0   a set was printed (an empty set prints nothing, or [] with --json)\n"
     "  1   CreateStats returned no set\n"
     "  2   LIBRARY cannot be loaded or lacks an export\n"
-    "  64  bad usage: the one line on stderr says what was wrong\n";
+    "  64  bad usage: the one line on stderr says what was wrong\n"
+    "  74  the output could not be written in full, as on a full disk: the one\n"
+    "      line on stderr says why\n";
 
 enum class Action { kList, kExplain, kHelp, kVersion };
 

@@ -1,8 +1,11 @@
 // statsdump [--mode N] [--json] LIBRARY: loads a statistics plug-in, asks it
 // for a set of items and prints them as UTF-8, so that an installer's
-// developer sees exactly what the plug-in reports. The command line, its
-// help and the exit statuses are in command_line.h.
+// developer sees exactly what the plug-in reports; statsdump --explain runs
+// the collector built into it instead and tells each step (explanation.h).
+// The command line, its help and the exit statuses are in command_line.h.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,7 @@
 #endif
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "installstats_version.h"
 #include "item_listing.h"
 #include "native_string.h"
@@ -22,9 +25,24 @@
 namespace statsdump {
 namespace {
 
-void Write(std::FILE* stream, const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+// Whether all of bytes reached the stream.
+bool Write(std::FILE* stream, const std::string& bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  return std::fflush(stream) == 0 && written;
+}
+
+// Prints the result on stdout and gives status; when the output does not all
+// get written (a full disk, say), says so on stderr and gives kExitOutput, so
+// that no caller takes a cut listing for the whole.
+int PrintResult(const std::string& bytes, int status) {
+  errno = 0;
+  if (Write(stdout, bytes)) {
+    return status;
+  }
+  const int error = errno;
+  Write(stderr, std::string("statsdump: cannot write the output: ") +
+                    (error != 0 ? std::strerror(error) : "write error") + "\n");
+  return kExitOutput;
 }
 
 // Walks the set to its end; the texts are copied, so the set can go.
@@ -59,8 +77,8 @@ int ListItems(const CommandLine& command_line) {
   const std::vector<ListedItem> items = ReadItems(library, stats);
   library.free_stats(stats);
   ClosePluginLibrary(library);
-  Write(stdout, command_line.json ? FormatItemsAsJson(items) : FormatItemsAsText(items));
-  return kExitSet;
+  return PrintResult(command_line.json ? FormatItemsAsJson(items) : FormatItemsAsText(items),
+                     kExitSet);
 }
 
 int Run(const std::vector<NativeString>& arguments) {
@@ -72,13 +90,13 @@ int Run(const std::vector<NativeString>& arguments) {
   }
   switch (command_line.action) {
     case Action::kHelp:
-      Write(stdout, kHelpText);
-      return kExitSet;
+      return PrintResult(kHelpText, kExitSet);
     case Action::kVersion:
-      Write(stdout, "statsdump " INSTALLSTATS_VERSION_STRING "\n");
-      return kExitSet;
-    case Action::kExplain:
-      return RunExplanation(command_line);
+      return PrintResult("statsdump " INSTALLSTATS_VERSION_STRING "\n", kExitSet);
+    case Action::kExplain: {
+      const ExplainedCollection explained = CollectAndExplain(command_line.json);
+      return PrintResult(explained.out, explained.completed ? kExitSet : kExitNoSet);
+    }
     case Action::kList:
       break;
   }

@@ -23,6 +23,7 @@ struct Case {
   std::string err;
   ErrorMatch err_match = ErrorMatch::kExact;
   std::vector<std::string> out_has = {};  // when given, stdout holds these rather than is out
+  const char* stdout_to = nullptr;        // when given, the file stdout goes to instead
 };
 
 const std::string kFreed = "fake plug-in: FreeStats\n";
@@ -39,7 +40,8 @@ const std::vector<std::string> kHelpHas = {"Usage: statsdump [--mode N] [--json]
                                            "\n  0 ",
                                            "\n  1 ",
                                            "\n  2 ",
-                                           "\n  64 "};
+                                           "\n  64 ",
+                                           "\n  74 "};
 const std::string kGreeting = "Gr\u00FC\u00DFe \u20AC \U0001D11E";
 const std::string kReplacement = "\uFFFD";
 
@@ -125,6 +127,24 @@ const std::vector<Case> kFakePluginCases = {
      "",
      "statsdump: {not-a-library}: cannot be loaded: ",
      ErrorMatch::kOneLineStartingWith},
+    // Output that cannot be written: a distinct status and a reason, never
+    // a success with a cut listing.
+    {"stdout on a full device",
+     {"{fake}"},
+     74,
+     "",
+     kFreed + "statsdump: cannot write the output: ",
+     ErrorMatch::kOneLineStartingWith,
+     {},
+     "{full}"},
+    {"help on a full device",
+     {"--help"},
+     74,
+     "",
+     "statsdump: cannot write the output: ",
+     ErrorMatch::kOneLineStartingWith,
+     {},
+     "{full}"},
     // Help and version, wherever they stand; what follows them is not looked at.
     {"help", {"--help"}, 0, "", "", ErrorMatch::kExact, kHelpHas},
     {"help after options",
@@ -272,6 +292,14 @@ const std::vector<Case> kRealLibraryCases = {
      "statsdump: {real}: CreateStats(2) returned no set\n"},
 };
 
+// A device on which every write fails for lack of space; under Wine the
+// host's, through the drive that maps the host's root.
+#if defined(_WIN32)
+const char kFullDevice[] = "Z:\\dev\\full";
+#else
+const char kFullDevice[] = "/dev/full";
+#endif
+
 // Each placeholder with the path it stands for.
 using Paths = std::vector<std::pair<std::string, std::string>>;
 
@@ -310,7 +338,8 @@ std::string Visible(const std::string& bytes) {
 }
 
 // A one-line error names the library once, in the part that is expected:
-// the system's reason after it must not repeat the file's name.
+// the system's reason after it, the rest of that line, must not repeat the
+// file's name.
 bool ErrorMatches(const Case& test, const std::string& expected, const std::string& actual,
                   const std::string& library) {
   if (test.err_match == ErrorMatch::kExact) {
@@ -318,7 +347,7 @@ bool ErrorMatches(const Case& test, const std::string& expected, const std::stri
   }
   const std::string file_name = library.substr(library.find_last_of("/\\") + 1);
   return actual.compare(0, expected.size(), expected) == 0 && actual.size() > expected.size() &&
-         actual.find('\n') == actual.size() - 1 &&
+         actual.find('\n', expected.size()) == actual.size() - 1 &&
          actual.find(file_name, expected.size()) == std::string::npos;
 }
 
@@ -341,8 +370,10 @@ bool RunCase(const std::string& statsdump, const Case& test, const Paths& paths)
   }
   const std::string expected_out = Expand(test.out, paths);
   const std::string expected_err = Expand(test.err, paths);
+  const std::string out_file =
+      test.stdout_to != nullptr ? Expand(test.stdout_to, paths) : "statsdump_test.out";
   ProcessResult result;
-  if (!RunProcess(statsdump, arguments, "statsdump_test.out", "statsdump_test.err", result)) {
+  if (!RunProcess(statsdump, arguments, out_file, "statsdump_test.err", result)) {
     std::printf("FAIL %s: %s\n", test.title, result.err.c_str());
     return false;
   }
@@ -376,7 +407,8 @@ int main(int argc, char** argv) {
                        {"{lacking}", argv[3]},
                        {"{not-a-library}", argv[4]},
                        {"{unicode}", NonAsciiNamedCopy(argv[2])},
-                       {"{real}", argc == 6 ? argv[5] : ""}};
+                       {"{real}", argc == 6 ? argv[5] : ""},
+                       {"{full}", kFullDevice}};
   std::vector<Case> cases = kFakePluginCases;
   if (argc == 6) {
     cases.insert(cases.end(), kRealLibraryCases.begin(), kRealLibraryCases.end());
