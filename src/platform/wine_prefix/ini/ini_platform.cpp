@@ -27,14 +27,16 @@ constexpr std::size_t kReadBytes = 65536;
 
 // How much of a file Wine reads: the size the file reported when it was
 // opened, cut to its low 32 bits as Wine's reader takes it in 32- and 64-bit
-// processes alike (a file of 4 GiB and 100 bytes gives 100 bytes). Nothing beyond it is read, so a
-// file that grows, or a /proc file that reports 0 and streams without end, cannot hold the call.
+// processes alike (a file of 4 GiB and 100 bytes gives 100 bytes). Nothing
+// beyond it is read, so a file that grows, or a /proc file that reports 0
+// and streams without end, cannot hold the call.
 std::uint64_t BytesWineReads(std::uint64_t reported_size) {
   return reported_size & 0xFFFFFFFFu;
 }
 
 // Streams the first size bytes of the file through the reader, kReadBytes
-// at a time through bytes; false on a read error. A file that ends sooner ends the read there.
+// at a time through bytes; false on a read error. A file that ends sooner
+// ends the read there.
 bool FeedFile(int fd, std::uint64_t size, std::uint8_t* bytes, IniFileReader* reader) {
   while (size != 0) {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, kReadBytes));

@@ -1,15 +1,9 @@
 #include "platform/wine_prefix/inspection/section_scan.h"
 
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/ini/ini_parsing.h"
 
 namespace installstats::wine_prefix {
-namespace {
-
-char16_t FoldAscii(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-}
-
-}  // namespace
 
 SectionScan::SectionScan(const char16_t* section) {
   IniName name = TrimmedIniName(section);
@@ -63,7 +57,7 @@ void SectionScan::Put(char16_t unit) {
     non_blank_end_ = count_;
   }
   if (index < query_length_ && first_mismatch_ == static_cast<std::size_t>(-1) &&
-      FoldAscii(unit) != FoldAscii(query_[index])) {
+      AsciiUpper(unit) != AsciiUpper(query_[index])) {
     first_mismatch_ = index;
   }
 }
