@@ -32,13 +32,15 @@ set(failures "")
 macro(fail text)
   list(APPEND failures "${text}")
 endmacro()
+# require(PATTERN TEXT): fails with TEXT unless the headers match PATTERN.
+function(require pattern text)
+  if(NOT headers MATCHES "${pattern}")
+    set(failures ${failures} "${text}" PARENT_SCOPE)
+  endif()
+endfunction()
 
-if(NOT headers MATCHES "file format ${format}\n")
-  fail("not a ${format} image")
-endif()
-if(NOT headers MATCHES "Magic[ \t]+${magic}")
-  fail("not the optional header of ${ARCH}")
-endif()
+require("file format ${format}\n" "not a ${format} image")
+require("Magic[ \t]+${magic}" "not the optional header of ${ARCH}")
 
 # Exports. The name table gives each name's index in the address table, whose
 # entry i holds ordinal base + i.
@@ -48,12 +50,10 @@ else()
   fail("no export table")
   set(base 0)
 endif()
-if(NOT headers MATCHES "Export Address Table[ \t]+00000003\n")
-  fail("the export address table does not hold exactly 3 entries")
-endif()
-if(NOT headers MATCHES "\\[Name Pointer/Ordinal\\] Table[ \t]+00000003\n")
-  fail("the export name table does not hold exactly 3 names")
-endif()
+require("Export Address Table[ \t]+00000003\n"
+  "the export address table does not hold exactly 3 entries")
+require("\\[Name Pointer/Ordinal\\] Table[ \t]+00000003\n"
+  "the export name table does not hold exactly 3 names")
 if(headers MATCHES "Forwarder RVA")
   fail("an export is forwarded to another DLL")
 endif()
@@ -85,9 +85,7 @@ if(NOT exports STREQUAL expected_exports)
 endif()
 
 # Delay-loaded imports would escape the import table read below.
-if(NOT headers MATCHES "Entry d 0+ 00000000 Delay Import Directory")
-  fail("has a delay import directory")
-endif()
+require("Entry d 0+ 00000000 Delay Import Directory" "has a delay import directory")
 
 # Imports, compared regardless of letter case as Windows resolves them.
 string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${headers}")

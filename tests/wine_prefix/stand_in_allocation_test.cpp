@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,7 +71,6 @@ class StandInAllocation : public testing::TestWithParam<Prefix> {
   void SetUp() override {
     const Prefix& prefix = GetParam();
     tree_.Prefix();
-    tree_.Folder("drive_c/Quelt");
     std::ifstream corpus(fs::path(INSTALLSTATS_REGISTRY_CORPUS) / prefix.corpus_file,
                          std::ios::binary);
     std::stringstream text;
@@ -81,15 +79,14 @@ class StandInAllocation : public testing::TestWithParam<Prefix> {
     text << Link(software + "\\\\QUELT Software", software + "\\Vendor Target") << "\n[" << software
          << "\\\\Vendor Target\\\\Quelt] 1797959245\n"
          << "#time=1dd9236eab1b3a8\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
-    std::ofstream(root_ / "system.reg", std::ios::binary) << text.str();
+    tree_.File("system.reg", text.str());
     // The INI text in UTF-8 with a byte-order mark.
-    std::ofstream(root_ / "drive_c" / "Quelt" / "quelt5.ini", std::ios::binary)
-        << "\xef\xbb\xbf[Common]\r\nCompatibleInstall=5.2.0.1184 \xc3\xa9\r\n";
-    environment_.Set("WINEPREFIX", root_.string());
+    tree_.File("drive_c/Quelt/quelt5.ini",
+               "\xef\xbb\xbf[Common]\r\nCompatibleInstall=5.2.0.1184 \xc3\xa9\r\n");
+    environment_.Set("WINEPREFIX", tree_.Root().string());
   }
 
   prefix_tree::PrefixTree tree_;
-  const fs::path root_ = tree_.Root();
   prefix_tree::EnvironmentGuard environment_;
 };
 

@@ -4,43 +4,32 @@
 // gives null the explanation's result line says so. Nothing leaks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "collect/collect_stats.h"
 #include "explanation.h"
 #include "failing_allocation.h"
 #include "installstats.h"
+#include "prefix_tree.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using failing_allocation::Failure;
 
 class ExplainMemory : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(INSTALLSTATS_TEST_SCRATCH) / "explain-memory";
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "drive_c" / "Quelt");
-    fs::create_directories(root_ / "dosdevices");
-    fs::create_symlink("../drive_c", root_ / "dosdevices" / "c:");
-    std::ofstream(root_ / "system.reg", std::ios::binary)
-        << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
-           "[Software\\\\QUELT Software\\\\Quelt] 1797959245\n#time=1dd9236eab1b3a8\n"
-           "\"DataFolder\"=\"C:\\\\Quelt\"\n";
-    std::ofstream(root_ / "drive_c" / "Quelt" / "quelt5.ini", std::ios::binary)
-        << "[Common]\r\nCompatibleInstall=5.2.0.1184\r\n";
-    setenv("WINEPREFIX", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("WINEPREFIX");
-    fs::remove_all(root_);
+    tree_.Prefix();
+    tree_.File("system.reg",
+               "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+               "[Software\\\\QUELT Software\\\\Quelt] 1797959245\n#time=1dd9236eab1b3a8\n"
+               "\"DataFolder\"=\"C:\\\\Quelt\"\n");
+    tree_.File("drive_c/Quelt/quelt5.ini", "[Common]\r\nCompatibleInstall=5.2.0.1184\r\n");
+    environment_.Set("WINEPREFIX", tree_.Root().string());
   }
 
-  fs::path root_;
+  prefix_tree::PrefixTree tree_;
+  prefix_tree::EnvironmentGuard environment_;
 };
 
 TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
