@@ -40,7 +40,7 @@ inline constexpr const char kHelpText[] =
     "\n"
     "Exit status:\n"
     "  0   a set was printed (an empty set prints nothing, or [] with --json)\n"
-    "  1   CreateStats returned no set\n"
+    "  1   CreateStats returned no set (with --explain: CreateStats(1) would)\n"
     "  2   LIBRARY cannot be loaded or lacks an export\n"
     "  64  bad usage: the one line on stderr says what was wrong\n"
     "  74  the output could not be written in full, as on a full disk: the one\n"
