@@ -2,17 +2,27 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "collect/collect_stats.h"
+#include "item_listing.h"
 #include "json_object.h"
 #include "json_string.h"
 #include "platform/inspection.h"
+#include "recording_platform.h"
 #include "utf16_to_utf8.h"
 
 namespace statsdump {
 namespace {
 
 namespace inspection = installstats::platform::inspection;
+
+// What the collection gave: whether it completed (CreateStats would return a
+// set) and the entries it found.
+struct CollectionOutcome {
+  bool completed = false;
+  std::vector<ListedItem> entries;
+};
 
 constexpr char16_t kIniFileName[] = u"\\quelt5.ini";
 // A default that no INI file holds: a read that gives it back found no key.
@@ -448,20 +458,6 @@ class Explainer {
 
 }  // namespace
 
-std::string ExplainAsText(const std::vector<RecordedCall>& calls,
-                          const CollectionOutcome& outcome) {
-  Explainer explainer(calls, outcome);
-  explainer.Run();
-  return explainer.Text();
-}
-
-std::string ExplainAsJson(const std::vector<RecordedCall>& calls,
-                          const CollectionOutcome& outcome) {
-  Explainer explainer(calls, outcome);
-  explainer.Run();
-  return explainer.JsonText();
-}
-
 ExplainedCollection CollectAndExplain(bool json) {
   std::vector<RecordedCall> calls;
   installstats::StatsEntryList list;
@@ -473,7 +469,9 @@ ExplainedCollection CollectAndExplain(bool json) {
       outcome.entries.push_back({true, Utf8(list[i].name.CStr()), Utf8(list[i].value.CStr())});
     }
   }
-  return {json ? ExplainAsJson(calls, outcome) : ExplainAsText(calls, outcome), outcome.completed};
+  Explainer explainer(calls, outcome);
+  explainer.Run();
+  return {json ? explainer.JsonText() : explainer.Text(), outcome.completed};
 }
 
 }  // namespace statsdump

@@ -5,28 +5,15 @@
 #define STATSDUMP_EXPLANATION_H
 
 #include <string>
-#include <vector>
-
-#include "item_listing.h"
-#include "recording_platform.h"
 
 namespace statsdump {
 
-// What the collection gave: whether it completed (CreateStats would return a
-// set) and the entries it found.
-struct CollectionOutcome {
-  bool completed = false;
-  std::vector<ListedItem> entries;
-};
-
-// Builds the explanation of calls and outcome. It looks further into the
-// registry and the files (through platform/inspection.h and the platform's
-// own operations), never through the recording.
-std::string ExplainAsText(const std::vector<RecordedCall>& calls, const CollectionOutcome& outcome);
-std::string ExplainAsJson(const std::vector<RecordedCall>& calls, const CollectionOutcome& outcome);
-
 // Runs the library's collector on this machine through the recording layer
-// and explains it: completed says whether CreateStats(1) gives a set.
+// (recording_platform.h) and explains the calls it made and the outcome, as
+// text or as JSON: completed says whether CreateStats(1) gives a set. To say
+// why, the explanation looks further into the registry and the files
+// (through platform/inspection.h and the platform's own operations), never
+// through the recording.
 struct ExplainedCollection {
   std::string out;
   bool completed;

@@ -14,9 +14,6 @@ namespace installstats::wine_prefix {
 constexpr char16_t AsciiUpper(char16_t unit) {
   return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
 }
-constexpr char AsciiLower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-}
 constexpr bool IsAsciiLetter(char16_t unit) {
   return AsciiUpper(unit) >= u'A' && AsciiUpper(unit) <= u'Z';
 }

@@ -26,7 +26,7 @@ namespace installstats::wine_prefix {
 // True for the units that the profile reader trims.
 bool IsIniSpace(char16_t unit);
 
-// Text with surrounding profile white space left out.
+// Text with surrounding INI white space left out.
 struct IniName {
   const char16_t* units = nullptr;
   std::size_t length = 0;
