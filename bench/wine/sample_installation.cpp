@@ -14,7 +14,8 @@ namespace {
 const wchar_t kSampleFolder[] = L"C:\\QUELT\\Data";
 const char kSampleIni[] = "[Common]\r\nCompatibleInstall=BENCH-5.0.1\r\n";
 
-// The key lives in the 32-bit view, which both builds of the library read.
+// The key is read and written in the 32-bit view, which both builds of the
+// library read.
 
 // The folder that the product's key names, or empty when there is none.
 std::wstring InstalledFolder() {
