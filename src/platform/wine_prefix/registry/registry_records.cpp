@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/wine_prefix/registry/registry_byte_scan.h"
 #include "platform/wine_prefix/registry/registry_section_line.h"
 #include "platform/wine_prefix/registry/registry_value_name.h"
 
@@ -64,7 +65,7 @@ const KeyRecords::Key* KeyRecords::Find(const PathHash& hash) const {
 }
 
 bool KeyRecords::Grow() {
-  std::size_t slots = table_.Size() == 0 ? 1024 : table_.Size() * 2;
+  std::size_t slots = table_.Size() == 0 ? first_slots_ : table_.Size() * 2;
   GrowableBuffer<Key> grown;
   if (slots > SIZE_MAX / 2 / sizeof(Key) || !grown.Resize(slots)) {
     return false;
@@ -106,6 +107,12 @@ KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
 }
 
 KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
+  // The table starts with about the slots that the file's keys will need
+  // (a fresh prefix's file holds a key for each 170 bytes), up to 512 KB:
+  // rebuilding it as it filled took a sixth of the pass over that file.
+  while (first_slots_ < kMostFirstSlots && first_slots_ * 128 < file->Length()) {
+    first_slots_ *= 2;
+  }
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
   if (got == LineReader::Got::kNoMemory) {
@@ -259,21 +266,8 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
     const std::size_t size = file->Size() - blanks - 1;
     // Components the line shares with the last one, up to a byte that ends
     // a component in both, keep their records.
-    std::size_t common = 0;
     const std::size_t limit = size < last_name_.Size() ? size : last_name_.Size();
-    while (common + 8 <= limit) {
-      std::uint64_t mine = 0;
-      std::uint64_t last = 0;
-      std::memcpy(&mine, name + common, 8);
-      std::memcpy(&last, last_name_.Data() + common, 8);
-      if (mine != last) {
-        break;
-      }
-      common += 8;
-    }
-    while (common < limit && name[common] == last_name_[common]) {
-      ++common;
-    }
+    const std::size_t common = MatchingLength(name, last_name_.Data(), limit);
     std::size_t shared = 0;
     while (shared < components_.Size() && components_[shared].plain_end != kDecoded &&
            components_[shared].plain_end <= common) {
@@ -305,25 +299,28 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       hasher.Restore(out[shared - 1].state);
       from = out[shared - 1].plain_end;
     }
-    // Plain bytes are read here; from the first byte that needs decoding
-    // on, the rest of the name through SectionNameRest.
+    // Plain bytes are read here, a run at a time; from the first byte that
+    // needs decoding on, the rest of the name through SectionNameRest.
     const char* at = name + from;
     const char* end = name + size;
     bool in_component = false;
     *closed = false;
     bool plain = true;
     while (at < end) {
-      char c = *at;
-      if (c == ']') {
+      const char* run = at;
+      at = SkipPlainNameBytes(at, end);
+      if (at != run) {
+        hasher.PlainBytes(run, static_cast<std::size_t>(at - run));
+        in_component = true;
+      }
+      if (at == end) {
+        break;
+      }
+      if (*at == ']') {
         *closed = true;
         break;
       }
-      if (c >= 0x20 && c < 0x7F && c != '\\') {
-        hasher.Unit(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 0x20)
-                                         : static_cast<char16_t>(c));
-        in_component = true;
-        ++at;
-      } else if (c == '\\' && end - at >= 2 && at[1] == '\\') {
+      if (*at == '\\' && end - at >= 2 && at[1] == '\\') {
         if (in_component) {
           if (!room()) {
             return Read::kNoMemory;
