@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/wine_prefix/registry/registry_byte_scan.h"
 #include "platform/wine_prefix/registry/registry_section_line.h"
@@ -64,34 +65,7 @@ const KeyRecords::Key* KeyRecords::Find(const PathHash& hash) const {
   }
 }
 
-bool KeyRecords::Grow() {
-  std::size_t slots = table_.Size() == 0 ? first_slots_ : table_.Size() * 2;
-  GrowableBuffer<Key> grown;
-  if (slots > SIZE_MAX / 2 / sizeof(Key) || !grown.Resize(slots)) {
-    return false;
-  }
-  std::memset(grown.Data(), 0, slots * sizeof(Key));
-  std::size_t mask = slots - 1;
-  for (std::size_t k = 0; k < table_.Size(); ++k) {
-    const Key& key = table_[k];
-    if (key.b != 0) {
-      std::size_t i = Slot(key.a, mask);
-      while (grown[i].b != 0) {
-        i = (i + 1) & mask;
-      }
-      grown[i] = key;
-    }
-  }
-  table_ = static_cast<GrowableBuffer<Key>&&>(grown);
-  return true;
-}
-
-KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
-  // At most three slots in four used.
-  if ((keys_ + 1) * 4 > table_.Size() * 3 && !Grow()) {
-    return nullptr;
-  }
-  const Key wanted = KeyOf(hash);
+KeyRecords::Key* KeyRecords::Place(const Key& wanted) {
   std::size_t mask = table_.Size() - 1;
   for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
     Key& key = table_[i];
@@ -106,13 +80,62 @@ KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
   }
 }
 
-KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
-  // The table starts with about the slots that the file's keys will need
-  // (a fresh prefix's file holds a key for each 170 bytes), up to 512 KB:
-  // rebuilding it as it filled took a sixth of the pass over that file.
-  while (first_slots_ < kMostFirstSlots && first_slots_ * 128 < file->Length()) {
-    first_slots_ *= 2;
+bool KeyRecords::TableNoted() {
+  // At most three slots in four used, counting every noted key as new.
+  std::size_t slots = table_.Size() == 0 ? 16 : table_.Size();
+  while (slots / 4 * 3 < keys_ + noted_.Size()) {
+    if (slots > SIZE_MAX / 4 / sizeof(Key)) {
+      return false;
+    }
+    slots *= 2;
   }
+  if (slots != table_.Size()) {
+    GrowableBuffer<Key> grown;
+    if (!grown.Resize(slots)) {
+      return false;
+    }
+    std::memset(grown.Data(), 0, slots * sizeof(Key));
+    std::swap(table_, grown);
+    keys_ = 0;
+    for (std::size_t k = 0; k < grown.Size(); ++k) {
+      if (grown[k].b != 0) {
+        Place(grown[k]);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < noted_.Size(); ++k) {
+    Place(noted_[k]);
+  }
+  noted_.Clear();
+  return true;
+}
+
+bool KeyRecords::Note(const PathHash& hash) {
+  return (noted_.Size() < kNotedAtMost || TableNoted()) && noted_.Push(KeyOf(hash));
+}
+
+KeyRecords::Read KeyRecords::BuildTable() {
+  if (!TableNoted()) {
+    return Read::kNoMemory;
+  }
+  noted_ = GrowableBuffer<Key>();
+  // A key's first marked section tells where its target lies; the key of
+  // every marked section is in the table already.
+  for (std::size_t l = 0; l < links_.Size(); ++l) {
+    Key* key = Place(KeyOf(links_[l].key));
+    if (!key->IsLink()) {
+      key->link = static_cast<std::uint32_t>(l + 1);
+    }
+  }
+  return Read::kDone;
+}
+
+KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
+  Read read = ReadLines(file);
+  return read == Read::kDone ? BuildTable() : read;
+}
+
+KeyRecords::Read KeyRecords::ReadLines(LineReader* file) {
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
   if (got == LineReader::Got::kNoMemory) {
@@ -221,10 +244,6 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
 KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& section,
                                         std::uint64_t section_line, bool at_end,
                                         std::uint64_t resume) {
-  Key* key = const_cast<Key*>(Find(section));
-  if (key->IsLink()) {
-    return file->Seek(resume) || at_end ? Read::kDone : Read::kFailed;
-  }
   // The last SymbolicLinkValue line of the body, which ends where the pass is.
   std::uint64_t link_line = kNoLine;
   if (!file->Seek(section_line)) {
@@ -252,10 +271,9 @@ KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& sectio
       link_line = file->Offset();
     }
   }
-  if (links_.Size() >= UINT32_MAX || !links_.Push(link_line)) {
+  if (links_.Size() >= UINT32_MAX - 1 || !links_.Push(LinkMark{section, link_line})) {
     return Read::kNoMemory;
   }
-  key->link = static_cast<std::uint32_t>(links_.Size());
   return at_end || file->Seek(resume) ? Read::kDone : Read::kFailed;
 }
 
@@ -383,12 +401,12 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
     // The key and every key above it exist; those shared were recorded with
     // the last line.
     for (std::size_t c = shared; c < count; ++c) {
-      if (Insert(PathHasher::ValueOf(out[c].state)) == nullptr) {
+      if (!Note(PathHasher::ValueOf(out[c].state))) {
         return Read::kNoMemory;
       }
     }
     *key = hasher.Value();
-    if (count == 0 && Insert(*key) == nullptr) {
+    if (count == 0 && !Note(*key)) {
       return Read::kNoMemory;
     }
     if (!sections_.Push(Section{file->Offset(), SectionKey(*key)})) {

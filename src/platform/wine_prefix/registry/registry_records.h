@@ -181,7 +181,7 @@ class KeyRecords {
   }
   // Where the SymbolicLinkValue line of a link's first marked section lies,
   // or kNoLine.
-  std::uint64_t LinkLine(const Key& key) const { return links_[key.link - 1]; }
+  std::uint64_t LinkLine(const Key& key) const { return links_[key.link - 1].line; }
 
  private:
   // A component of the last section line read: the hasher's state after
@@ -195,8 +195,23 @@ class KeyRecords {
   static Key KeyOf(const PathHash& hash) {
     return Key{hash.a, static_cast<std::uint32_t>(hash.b) | 0x80000000u, 0};
   }
-  Key* Insert(const PathHash& hash);
-  [[nodiscard]] bool Grow();
+  // A section marked as a link, and where its SymbolicLinkValue line lies.
+  struct LinkMark {
+    PathHash key;
+    std::uint64_t line;
+  };
+
+  // The pass notes the keys it meets, and they go into the table only when
+  // kNotedAtMost of them are waiting or the pass has ended: inserting each
+  // as the file streamed by missed the cache on most keys, and took 40% of
+  // the lookup on a fresh prefix (about 15,000 keys noted).
+  static constexpr std::size_t kNotedAtMost = 16 * 1024;
+  [[nodiscard]] bool Note(const PathHash& hash);
+  [[nodiscard]] bool TableNoted();
+  // Tables what is noted, then marks the keys that are links.
+  Read BuildTable();
+  Key* Place(const Key& key);
+  Read ReadLines(LineReader* file);
   Read ReadSections(LineReader* file);
   // Marks the key of a section as a link, with where its target lies, by
   // reading the section's body again; the pass then goes on at resume (the
@@ -207,16 +222,14 @@ class KeyRecords {
   // whether the line was well formed, *key its key.
   Read ReadSectionLine(LineReader* file, std::size_t blanks, bool* closed, PathHash* key);
 
-  static constexpr std::size_t kMostFirstSlots = 32 * 1024;
-
   std::uint64_t seed_;
-  std::size_t first_slots_ = 1024;
   bool wow64_ = false;
   bool any_section_line_ = false;
+  GrowableBuffer<Key> noted_;  // during the pass, with repeats
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;
   GrowableBuffer<Section> sections_;
-  GrowableBuffer<std::uint64_t> links_;
+  GrowableBuffer<LinkMark> links_;
   // The last well-formed section line's plain bytes and components: a line
   // that starts as it did takes the records of the keys they share from it,
   // as Wine writes keys beside their siblings.
