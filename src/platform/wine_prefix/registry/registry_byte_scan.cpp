@@ -13,7 +13,7 @@ constexpr std::size_t kBlock = 16;
 
 // The index of the first byte whose mask bit is set; mask is not zero.
 std::size_t FirstSet(int mask) {
-  return __builtin_ctz(static_cast<unsigned>(mask));
+  return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
 }
 
 }  // namespace

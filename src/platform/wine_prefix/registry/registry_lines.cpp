@@ -17,14 +17,13 @@ LineReader::~LineReader() {
 }
 
 bool LineReader::OpenFile(const char* path) {
-  descriptor_ = OpenRegularFile(path, &length_);
+  descriptor_ = OpenRegularFile(path, nullptr);
   return descriptor_ >= 0;
 }
 
 void LineReader::OpenMemory(const char* bytes, std::size_t size, std::size_t chunk) {
   memory_ = bytes;
   memory_size_ = size;
-  length_ = size;
   memory_chunk_ = chunk != 0 ? chunk : 1;
 }
 

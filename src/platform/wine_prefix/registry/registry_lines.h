@@ -48,9 +48,6 @@ class LineReader {
   bool Whole() const { return whole_; }
   std::uint64_t Offset() const { return base_ + begin_; }
 
-  // How long the file was when it was opened.
-  std::uint64_t Length() const { return length_; }
-
   // Bytes taken from the file so far, for tests of how often it is read.
   std::uint64_t BytesRead() const { return bytes_read_; }
 
@@ -77,7 +74,6 @@ class LineReader {
   std::uint64_t source_ = 0;  // file offset of the next byte to read
   bool at_end_ = false;
   std::uint64_t bytes_read_ = 0;
-  std::uint64_t length_ = 0;
 
   bool front_line_start_ = true;  // whether the buffer's first byte starts a line
   bool started_ = false;          // whether there is a current line

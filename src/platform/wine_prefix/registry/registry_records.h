@@ -31,8 +31,9 @@ struct PathHash {
 // Hashes a folded path component by component. A component is hashed as
 // bytes, eight at a time: a unit below 0x80 as its own byte, any other as
 // three bytes that no unit below 0x80 gives. So a plain ASCII name in the
-// file is hashed straight from its bytes, folded a word at a time; that is
-// what most of the pass over a system.reg of 9,000 sections costs.
+// file is hashed straight from its bytes, folded a word at a time: hashing
+// names is the largest part of the pass over a fresh prefix's 9,000
+// sections, and one unit at a time it took twice as long.
 class PathHasher {
  public:
   struct State {
