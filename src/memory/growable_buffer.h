@@ -72,7 +72,13 @@ class GrowableBuffer {
     size_ += count;
     return true;
   }
-  [[nodiscard]] bool Push(const T& item) { return Append(&item, 1); }
+  [[nodiscard]] bool Push(const T& item) {
+    if (!Reserve(size_ + 1)) {
+      return false;
+    }
+    data_[size_++] = item;
+    return true;
+  }
 
   // For a buffer that holds a text and its terminator T{} (or nothing yet):
   // appends count elements to the text, keeping the terminator after them.

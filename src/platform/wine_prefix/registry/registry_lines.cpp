@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/registry/registry_byte_scan.h"
 
 namespace installstats::wine_prefix {
 
@@ -151,46 +152,6 @@ LineReader::Got LineReader::Next() {
   return FindEnd(false);
 }
 
-const char* LineReader::Search(Found* found, std::size_t from, const char* text,
-                               std::size_t count) {
-  const char* data = buffer_.Data();
-  std::uint64_t start = base_ + from;
-  std::uint64_t end = base_ + filled_;
-  if (found->at != Found::kNone && found->at >= start && found->at + count <= end) {
-    return data + (found->at - base_);
-  }
-  // Bytes searched before without a find are not searched again.
-  std::uint64_t look = start;
-  if (found->at == Found::kNone && found->from <= start && found->to > start) {
-    look = found->to >= count ? found->to - count + 1 : 0;
-    look = look > start ? look : start;
-  }
-  if (look >= end) {
-    return nullptr;
-  }
-  // Its first byte, then the rest; a start too near the end to tell waits.
-  const char* at = data + (look - base_);
-  const char* stop = data + filled_;
-  for (;;) {
-    at = static_cast<const char*>(std::memchr(at, text[0], static_cast<std::size_t>(stop - at)));
-    if (at == nullptr) {
-      *found = Found{Found::kNone, start, end};
-      return nullptr;
-    }
-    if (static_cast<std::size_t>(stop - at) < count) {
-      *found =
-          Found{Found::kNone, start, base_ + static_cast<std::uint64_t>(at - data) + count - 1};
-      return nullptr;
-    }
-    if (std::memcmp(at + 1, text + 1, count - 1) == 0) {
-      break;
-    }
-    ++at;
-  }
-  found->at = base_ + static_cast<std::uint64_t>(at - data);
-  return at;
-}
-
 LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t word_length) {
   Got passed = PassLine();
   if (passed != Got::kLine) {
@@ -204,12 +165,19 @@ LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t wor
   for (;;) {
     char* data = buffer_.Data();
     const char* end = data + filled_;
-    const char* mark = Search(&first_found_, from, &first, 1);
-    const char* text = Search(&word_found_, from, word, word_length);
-    const char* found = mark == nullptr || (text != nullptr && text < mark) ? text : mark;
-    if (found != nullptr) {
-      std::size_t at = static_cast<std::size_t>(found - data);
-      std::size_t start = at;
+    // Each first byte or word's first byte in turn, until one starts a line.
+    for (const char* found = data + from;; ++found) {
+      found = FindEither(found, end, first, word[0]);
+      if (found == end) {
+        break;
+      }
+      // A word cut off by the end of the bytes known is looked at again
+      // with the rest of its line, which is kept below.
+      if (*found != first && (static_cast<std::size_t>(end - found) < word_length ||
+                              std::memcmp(found, word, word_length) != 0)) {
+        continue;
+      }
+      std::size_t start = static_cast<std::size_t>(found - data);
       while (start > from && (data[start - 1] == ' ' || data[start - 1] == '\t')) {
         --start;
       }
@@ -219,9 +187,6 @@ LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t wor
         searched_ = start;
         return FindEnd(false);
       }
-      from = at + 1;
-      from_line_start = false;
-      continue;
     }
     // Nothing here: keep the last line only if it may still turn out to be
     // one, with nothing but blanks or the start of word so far.

@@ -60,17 +60,6 @@ class LineReader {
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
 
-  // What a search of the file's bytes found, by file offsets: an occurrence
-  // at `at`, or none in [from, to) when `at` is kNone.
-  struct Found {
-    static constexpr std::uint64_t kNone = UINT64_MAX;
-    std::uint64_t at = kNone;
-    std::uint64_t from = 0;
-    std::uint64_t to = 0;
-  };
-  // The first occurrence of the count bytes of text at or after the buffer's
-  // index from, or null; found remembers it for the next search.
-  const char* Search(Found* found, std::size_t from, const char* text, std::size_t count);
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
 
@@ -86,8 +75,6 @@ class LineReader {
   bool at_end_ = false;
   std::uint64_t bytes_read_ = 0;
 
-  Found first_found_;
-  Found word_found_;
   bool front_line_start_ = true;  // whether the buffer's first byte starts a line
   bool started_ = false;          // whether there is a current line
   std::size_t begin_ = 0;

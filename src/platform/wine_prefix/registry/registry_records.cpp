@@ -4,7 +4,9 @@
 #include <time.h>
 
 #include <cstring>
+#include <utility>
 
+#include "platform/wine_prefix/registry/registry_byte_scan.h"
 #include "platform/wine_prefix/registry/registry_section_line.h"
 #include "platform/wine_prefix/registry/registry_value_name.h"
 
@@ -63,34 +65,7 @@ const KeyRecords::Key* KeyRecords::Find(const PathHash& hash) const {
   }
 }
 
-bool KeyRecords::Grow() {
-  std::size_t slots = table_.Size() == 0 ? 1024 : table_.Size() * 2;
-  GrowableBuffer<Key> grown;
-  if (slots > SIZE_MAX / 2 / sizeof(Key) || !grown.Resize(slots)) {
-    return false;
-  }
-  std::memset(grown.Data(), 0, slots * sizeof(Key));
-  std::size_t mask = slots - 1;
-  for (std::size_t k = 0; k < table_.Size(); ++k) {
-    const Key& key = table_[k];
-    if (key.b != 0) {
-      std::size_t i = Slot(key.a, mask);
-      while (grown[i].b != 0) {
-        i = (i + 1) & mask;
-      }
-      grown[i] = key;
-    }
-  }
-  table_ = static_cast<GrowableBuffer<Key>&&>(grown);
-  return true;
-}
-
-KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
-  // At most three slots in four used.
-  if ((keys_ + 1) * 4 > table_.Size() * 3 && !Grow()) {
-    return nullptr;
-  }
-  const Key wanted = KeyOf(hash);
+KeyRecords::Key* KeyRecords::Place(const Key& wanted) {
   std::size_t mask = table_.Size() - 1;
   for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
     Key& key = table_[i];
@@ -105,7 +80,62 @@ KeyRecords::Key* KeyRecords::Insert(const PathHash& hash) {
   }
 }
 
+bool KeyRecords::TableNoted() {
+  // At most three slots in four used, counting every noted key as new.
+  std::size_t slots = table_.Size() == 0 ? 16 : table_.Size();
+  while (slots / 4 * 3 < keys_ + noted_.Size()) {
+    if (slots > SIZE_MAX / 4 / sizeof(Key)) {
+      return false;
+    }
+    slots *= 2;
+  }
+  if (slots != table_.Size()) {
+    GrowableBuffer<Key> grown;
+    if (!grown.Resize(slots)) {
+      return false;
+    }
+    std::memset(grown.Data(), 0, slots * sizeof(Key));
+    std::swap(table_, grown);
+    keys_ = 0;
+    for (std::size_t k = 0; k < grown.Size(); ++k) {
+      if (grown[k].b != 0) {
+        Place(grown[k]);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < noted_.Size(); ++k) {
+    Place(noted_[k]);
+  }
+  noted_.Clear();
+  return true;
+}
+
+bool KeyRecords::Note(const PathHash& hash) {
+  return (noted_.Size() < kNotedAtMost || TableNoted()) && noted_.Push(KeyOf(hash));
+}
+
+KeyRecords::Read KeyRecords::BuildTable() {
+  if (!TableNoted()) {
+    return Read::kNoMemory;
+  }
+  noted_ = GrowableBuffer<Key>();
+  // A key's first marked section tells where its target lies; the key of
+  // every marked section is in the table already.
+  for (std::size_t l = 0; l < links_.Size(); ++l) {
+    Key* key = Place(KeyOf(links_[l].key));
+    if (!key->IsLink()) {
+      key->link = static_cast<std::uint32_t>(l + 1);
+    }
+  }
+  return Read::kDone;
+}
+
 KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
+  Read read = ReadLines(file);
+  return read == Read::kDone ? BuildTable() : read;
+}
+
+KeyRecords::Read KeyRecords::ReadLines(LineReader* file) {
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
   if (got == LineReader::Got::kNoMemory) {
@@ -214,10 +244,6 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
 KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& section,
                                         std::uint64_t section_line, bool at_end,
                                         std::uint64_t resume) {
-  Key* key = const_cast<Key*>(Find(section));
-  if (key->IsLink()) {
-    return file->Seek(resume) || at_end ? Read::kDone : Read::kFailed;
-  }
   // The last SymbolicLinkValue line of the body, which ends where the pass is.
   std::uint64_t link_line = kNoLine;
   if (!file->Seek(section_line)) {
@@ -245,10 +271,9 @@ KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& sectio
       link_line = file->Offset();
     }
   }
-  if (links_.Size() >= UINT32_MAX || !links_.Push(link_line)) {
+  if (links_.Size() >= UINT32_MAX - 1 || !links_.Push(LinkMark{section, link_line})) {
     return Read::kNoMemory;
   }
-  key->link = static_cast<std::uint32_t>(links_.Size());
   return at_end || file->Seek(resume) ? Read::kDone : Read::kFailed;
 }
 
@@ -259,21 +284,8 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
     const std::size_t size = file->Size() - blanks - 1;
     // Components the line shares with the last one, up to a byte that ends
     // a component in both, keep their records.
-    std::size_t common = 0;
     const std::size_t limit = size < last_name_.Size() ? size : last_name_.Size();
-    while (common + 8 <= limit) {
-      std::uint64_t mine = 0;
-      std::uint64_t last = 0;
-      std::memcpy(&mine, name + common, 8);
-      std::memcpy(&last, last_name_.Data() + common, 8);
-      if (mine != last) {
-        break;
-      }
-      common += 8;
-    }
-    while (common < limit && name[common] == last_name_[common]) {
-      ++common;
-    }
+    const std::size_t common = MatchingLength(name, last_name_.Data(), limit);
     std::size_t shared = 0;
     while (shared < components_.Size() && components_[shared].plain_end != kDecoded &&
            components_[shared].plain_end <= common) {
@@ -305,25 +317,28 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       hasher.Restore(out[shared - 1].state);
       from = out[shared - 1].plain_end;
     }
-    // Plain bytes are read here; from the first byte that needs decoding
-    // on, the rest of the name through SectionNameRest.
+    // Plain bytes are read here, a run at a time; from the first byte that
+    // needs decoding on, the rest of the name through SectionNameRest.
     const char* at = name + from;
     const char* end = name + size;
     bool in_component = false;
     *closed = false;
     bool plain = true;
     while (at < end) {
-      char c = *at;
-      if (c == ']') {
+      const char* run = at;
+      at = SkipPlainNameBytes(at, end);
+      if (at != run) {
+        hasher.PlainBytes(run, static_cast<std::size_t>(at - run));
+        in_component = true;
+      }
+      if (at == end) {
+        break;
+      }
+      if (*at == ']') {
         *closed = true;
         break;
       }
-      if (c >= 0x20 && c < 0x7F && c != '\\') {
-        hasher.Unit(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 0x20)
-                                         : static_cast<char16_t>(c));
-        in_component = true;
-        ++at;
-      } else if (c == '\\' && end - at >= 2 && at[1] == '\\') {
+      if (*at == '\\' && end - at >= 2 && at[1] == '\\') {
         if (in_component) {
           if (!room()) {
             return Read::kNoMemory;
@@ -386,12 +401,12 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
     // The key and every key above it exist; those shared were recorded with
     // the last line.
     for (std::size_t c = shared; c < count; ++c) {
-      if (Insert(PathHasher::ValueOf(out[c].state)) == nullptr) {
+      if (!Note(PathHasher::ValueOf(out[c].state))) {
         return Read::kNoMemory;
       }
     }
     *key = hasher.Value();
-    if (count == 0 && Insert(*key) == nullptr) {
+    if (count == 0 && !Note(*key)) {
       return Read::kNoMemory;
     }
     if (!sections_.Push(Section{file->Offset(), SectionKey(*key)})) {

@@ -28,7 +28,12 @@ struct PathHash {
   bool operator==(const PathHash& other) const { return a == other.a && b == other.b; }
 };
 
-// Hashes a folded path component by component, four units at a time.
+// Hashes a folded path component by component. A component is hashed as
+// bytes, eight at a time: a unit below 0x80 as its own byte, any other as
+// three bytes that no unit below 0x80 gives. So a plain ASCII name in the
+// file is hashed straight from its bytes, folded a word at a time: hashing
+// names is the largest part of the pass over a fresh prefix's 9,000
+// sections, and one unit at a time it took twice as long.
 class PathHasher {
  public:
   struct State {
@@ -39,14 +44,31 @@ class PathHasher {
   explicit PathHasher(std::uint64_t seed)
       : state_{seed ^ 0x243F6A8885A308D3u, (seed ^ 0x13198A2E03707344u) * 0x9E3779B97F4A7C15u} {}
 
+  // A unit of a component, folded already.
   void Unit(char16_t unit) {
-    word_ |= static_cast<std::uint64_t>(unit) << (16 * fill_);
-    ++length_;
-    if (++fill_ == 4) {
+    if (unit < 0x80) {
+      Byte(static_cast<std::uint8_t>(unit));
+      return;
+    }
+    Byte(static_cast<std::uint8_t>(0xE0 | (unit >> 12)));
+    Byte(static_cast<std::uint8_t>(0x80 | ((unit >> 6) & 0x3F)));
+    Byte(static_cast<std::uint8_t>(0x80 | (unit & 0x3F)));
+  }
+  // Printable ASCII bytes (0x20 to 0x7E) of a component, not yet folded.
+  void PlainBytes(const char* bytes, std::size_t count) {
+    for (; fill_ != 0 && count != 0; --count) {
+      Byte(FoldByte(static_cast<std::uint8_t>(*bytes++)));
+    }
+    for (; count >= 8; count -= 8, bytes += 8) {
+      word_ = FoldWord(LoadWord(bytes));
+      length_ += 8;
       Flush();
     }
+    for (; count != 0; --count) {
+      Byte(FoldByte(static_cast<std::uint8_t>(*bytes++)));
+    }
   }
-  void EndComponent(std::size_t = 0) {
+  void EndComponent() {
     if (fill_ != 0) {
       Flush();
     }
@@ -77,6 +99,33 @@ class PathHasher {
   PathHash Value() const { return ValueOf(state_); }
 
  private:
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+  static std::uint8_t FoldByte(std::uint8_t byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte;
+  }
+  // Eight bytes below 0x80, 'a' to 'z' made upper case: each byte's top bit
+  // tells whether it is at least 'a', and whether it is beyond 'z'.
+  static std::uint64_t FoldWord(std::uint64_t word) {
+    std::uint64_t from_a = word + (0x80 - 'a') * kOnes;
+    std::uint64_t beyond_z = word + (0x80 - 'z' - 1) * kOnes;
+    std::uint64_t lower = from_a & ~beyond_z & (0x80 * kOnes);
+    return word - (lower >> 2);
+  }
+  static std::uint64_t LoadWord(const char* bytes) {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+    }
+    return word;
+  }
+  void Byte(std::uint8_t byte) {
+    word_ |= static_cast<std::uint64_t>(byte) << (8 * fill_);
+    ++length_;
+    if (++fill_ == 8) {
+      Flush();
+    }
+  }
   void Flush() {
     state_.a = (state_.a ^ word_) * 0x100000001B3u;
     state_.b = (state_.b + word_) * 0xFF51AFD7ED558CCDu;
@@ -133,7 +182,7 @@ class KeyRecords {
   }
   // Where the SymbolicLinkValue line of a link's first marked section lies,
   // or kNoLine.
-  std::uint64_t LinkLine(const Key& key) const { return links_[key.link - 1]; }
+  std::uint64_t LinkLine(const Key& key) const { return links_[key.link - 1].line; }
 
  private:
   // A component of the last section line read: the hasher's state after
@@ -147,8 +196,23 @@ class KeyRecords {
   static Key KeyOf(const PathHash& hash) {
     return Key{hash.a, static_cast<std::uint32_t>(hash.b) | 0x80000000u, 0};
   }
-  Key* Insert(const PathHash& hash);
-  [[nodiscard]] bool Grow();
+  // A section marked as a link, and where its SymbolicLinkValue line lies.
+  struct LinkMark {
+    PathHash key;
+    std::uint64_t line;
+  };
+
+  // The pass notes the keys it meets, and they go into the table only when
+  // kNotedAtMost of them are waiting or the pass has ended: inserting each
+  // as the file streamed by missed the cache on most keys, and took 40% of
+  // the lookup on a fresh prefix (about 15,000 keys noted).
+  static constexpr std::size_t kNotedAtMost = 16 * 1024;
+  [[nodiscard]] bool Note(const PathHash& hash);
+  [[nodiscard]] bool TableNoted();
+  // Tables what is noted, then marks the keys that are links.
+  Read BuildTable();
+  Key* Place(const Key& key);
+  Read ReadLines(LineReader* file);
   Read ReadSections(LineReader* file);
   // Marks the key of a section as a link, with where its target lies, by
   // reading the section's body again; the pass then goes on at resume (the
@@ -162,10 +226,11 @@ class KeyRecords {
   std::uint64_t seed_;
   bool wow64_ = false;
   bool any_section_line_ = false;
+  GrowableBuffer<Key> noted_;  // during the pass, with repeats
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;
   GrowableBuffer<Section> sections_;
-  GrowableBuffer<std::uint64_t> links_;
+  GrowableBuffer<LinkMark> links_;
   // The last well-formed section line's plain bytes and components: a line
   // that starts as it did takes the records of the keys they share from it,
   // as Wine writes keys beside their siblings.
