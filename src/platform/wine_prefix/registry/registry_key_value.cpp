@@ -96,6 +96,15 @@ class KeyLines {
   bool in_body_ = false;
 };
 
+// A read that ends the walk over the key's lines: lack of memory, or a
+// failed read, which leaves the value unreadable and so reported as absent.
+bool Failed(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory || got == LineReader::Got::kFailed;
+}
+platform::Status FailureStatus(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? platform::kOutOfMemory : platform::kFileNotFound;
+}
+
 bool GoesOn(const char* line, std::size_t size) {
   const char* end = line + size;
   while (end > line && (end[-1] == ' ' || end[-1] == '\t')) {
@@ -119,11 +128,8 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
     if (got == LineReader::Got::kLine) {
       got = IsValueLine(file, value_name, &named);
     }
-    if (got == LineReader::Got::kNoMemory) {
-      return platform::kOutOfMemory;
-    }
-    if (got == LineReader::Got::kFailed) {
-      return platform::kFileNotFound;
+    if (Failed(got)) {
+      return FailureStatus(got);
     }
     if (got == LineReader::Got::kEnd) {
       break;
@@ -147,11 +153,8 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
     if (got == LineReader::Got::kLine) {
       got = file->KeepWhole();
     }
-    if (got == LineReader::Got::kNoMemory) {
-      return platform::kOutOfMemory;
-    }
-    if (got == LineReader::Got::kFailed) {
-      return platform::kFileNotFound;
+    if (Failed(got)) {
+      return FailureStatus(got);
     }
     if (got == LineReader::Got::kEnd) {
       break;

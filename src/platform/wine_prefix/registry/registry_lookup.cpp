@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_records.h"
 #include "platform/wine_prefix/registry/registry_value.h"
 
@@ -12,7 +13,6 @@ namespace installstats::wine_prefix {
 namespace {
 
 constexpr char16_t kSoftware[] = u"SOFTWARE";
-constexpr char16_t kWow64Node[] = u"WOW6432NODE";
 constexpr char16_t kClasses[] = u"CLASSES";
 constexpr char16_t kMachineRoot[] = u"\\REGISTRY\\MACHINE";
 constexpr std::size_t kLongestName = 256;
@@ -37,7 +37,8 @@ class KeyWalk {
       }
     }
     if (HasWow64Node(*key)) {
-      return Descend(key, kWow64Node, std::char_traits<char16_t>::length(kWow64Node));
+      return Descend(key, kWow6432NodeFolded,
+                     std::char_traits<char16_t>::length(kWow6432NodeFolded));
     }
     return KeySearch::kFound;
   }
@@ -61,7 +62,7 @@ class KeyWalk {
     }
     PathHasher hasher(records_.Seed());
     hasher.AddPath(path.Units(), path.Length());
-    hasher.AddPath(kWow64Node, std::char_traits<char16_t>::length(kWow64Node));
+    hasher.AddPath(kWow6432NodeFolded, std::char_traits<char16_t>::length(kWow6432NodeFolded));
     return records_.Find(hasher.Value()) != nullptr;
   }
 
@@ -194,8 +195,9 @@ class KeyWalk {
     }
     const char16_t* name = requested.Units() + requested.ComponentStart(step);
     if (HasWow64Node(*key)) {
-      KeySearch moved = Descend(key, kWow64Node, std::char_traits<char16_t>::length(kWow64Node));
-      if (moved != KeySearch::kFound || requested.ComponentIs(step, kWow64Node)) {
+      KeySearch moved =
+          Descend(key, kWow6432NodeFolded, std::char_traits<char16_t>::length(kWow6432NodeFolded));
+      if (moved != KeySearch::kFound || requested.ComponentIs(step, kWow6432NodeFolded)) {
         return moved;
       }
     }
@@ -213,7 +215,7 @@ class KeyWalk {
 
   static bool IsClassesNode(const KeyPath& key) {
     return key.Components() == 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
-           key.ComponentIs(2, kWow64Node);
+           key.ComponentIs(2, kWow6432NodeFolded);
   }
 
   LineReader* file_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
 namespace installstats::wine_prefix {
@@ -14,18 +15,6 @@ constexpr std::uint32_t kTypeDword = 4;
 
 bool IsStringType(std::uint32_t type) {
   return type == 1 || type == 2 || type == 7;
-}
-
-const char* LineEnd(const char* at, const char* end) {
-  const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  return newline != nullptr ? static_cast<const char*>(newline) : end;
-}
-
-const char* SkipBlanks(const char* at, const char* end) {
-  while (at < end && (*at == ' ' || *at == '\t')) {
-    ++at;
-  }
-  return at;
 }
 
 bool Consume(const char** at, const char* end, const char* word) {
