@@ -34,15 +34,9 @@ bool PrefixNamed() {
 }
 
 platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* opened) {
-  HostPath file_path;
-  if (!FindPrefix(&file_path)) {
-    return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
-  }
-  if (!file_path.Append("/system.reg")) {
-    return platform::kOutOfMemory;
-  }
-  if (!opened->file.OpenFile(file_path.CStr())) {
-    return platform::kFileNotFound;
+  platform::Status status = OpenRegistryFile(&opened->file);
+  if (status != platform::kSuccess) {
+    return status;
   }
   switch (FindMachineKey(&opened->file, sub_key, wow64_redirect, &opened->key)) {
     case KeySearch::kFound:
@@ -60,6 +54,17 @@ platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* o
 }
 
 }  // namespace
+
+platform::Status OpenRegistryFile(LineReader* file) {
+  HostPath file_path;
+  if (!FindPrefix(&file_path)) {
+    return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
+  }
+  if (!file_path.Append("/system.reg")) {
+    return platform::kOutOfMemory;
+  }
+  return file->OpenFile(file_path.CStr()) ? platform::kSuccess : platform::kFileNotFound;
+}
 
 platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {
   void* block = AllocateMemory(sizeof(OpenedKey));

@@ -136,6 +136,13 @@ KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
 }
 
 KeyRecords::Read KeyRecords::ReadLines(LineReader* file) {
+  bool at_section = false;
+  Read read = ReadHeader(file, &at_section);
+  return read == Read::kDone && at_section ? ReadSections(file) : read;
+}
+
+KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
+  *at_section = false;
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
   if (got == LineReader::Got::kNoMemory) {
@@ -166,7 +173,8 @@ KeyRecords::Read KeyRecords::ReadLines(LineReader* file) {
     }
     std::size_t blanks = static_cast<std::size_t>(at - file->Bytes());
     if (at < file->Bytes() + file->Size() && *at == '[') {
-      return ReadSections(file);
+      *at_section = true;
+      return Read::kDone;
     }
     got = Ensure(file, blanks + kArchLength);
     if (got != LineReader::Got::kLine) {

@@ -170,6 +170,9 @@ class KeyRecords {
   // Reads the file from its start: its header, whether it is a 64-bit
   // prefix's (#arch=win64 before the first section), and every section.
   [[nodiscard]] Read ReadFile(LineReader* file);
+  // Reads the header alone, up to the first section line (*at_section) or
+  // the end of the file; Wow64() then says which kind of prefix it is.
+  [[nodiscard]] Read ReadHeader(LineReader* file, bool* at_section);
 
   bool Wow64() const { return wow64_; }
   bool HasSections() const { return sections_.Size() != 0 || any_section_line_; }
