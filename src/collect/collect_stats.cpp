@@ -19,12 +19,6 @@ constexpr char16_t kEntryName[] = u"TestID";
 // One buffer serves both reads: the registry data, then the INI text.
 constexpr std::uint32_t kBufferUnits = 520;
 
-// Lack of memory, from the platform or from Windows: the collection fails
-// instead of reporting the product as not installed.
-bool LacksMemory(platform::Status status) {
-  return status == platform::kNotEnoughMemory || status == platform::kOutOfMemory;
-}
-
 template <std::size_t N>
 constexpr std::size_t LengthOf(const char16_t (&)[N]) {
   return N - 1;
@@ -55,8 +49,10 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
 
   platform::RegistryKey key = nullptr;
   platform::Status opened = operations.open_machine_key(kProductKey, &key);
+  // Lack of memory fails the collection instead of reporting the product as
+  // not installed.
   if (opened != platform::kSuccess) {
-    return !LacksMemory(opened);
+    return !platform::IsLackOfMemory(opened);
   }
 
   char16_t buffer[kBufferUnits];
@@ -66,7 +62,7 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
       key, kDataFolderValue, &type, reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
     operations.close_machine_key(key);
-    return !LacksMemory(status);
+    return !platform::IsLackOfMemory(status);
   }
 
   // The data need not end in a terminator, and may hold more than one: the

@@ -49,7 +49,7 @@ PathKind LookUpPath(const char16_t* path, char* host_path);
 enum class SectionPresence { kPresent, kAbsent, kUnreadable };
 // Whether the INI file at path holds a section of that name, matched as the
 // INI read matches it.
-SectionPresence FindProfileSection(const char16_t* path, const char16_t* section);
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section);
 
 }  // namespace installstats::platform::inspection
 

@@ -18,6 +18,11 @@ inline constexpr Status kNotEnoughMemory = 8;  // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr Status kOutOfMemory = 14;     // ERROR_OUTOFMEMORY
 inline constexpr Status kMoreData = 234;
 
+// Whether a status says that memory ran out, as Windows says it either way.
+constexpr bool IsLackOfMemory(Status status) {
+  return status == kNotEnoughMemory || status == kOutOfMemory;
+}
+
 inline constexpr std::uint32_t kTypeString = 1;  // REG_SZ
 
 // An open registry key; what it points at belongs to the platform.

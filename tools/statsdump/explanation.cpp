@@ -55,21 +55,17 @@ std::string JsonOrNull(const char* text) {
   return text != nullptr ? Json(std::string(text)) : "null";
 }
 
-bool IsLackOfMemory(platform::Status status) {
-  return status == 8 || status == 14;
-}
-
 std::string StatusText(platform::Status status) {
   const char* name = nullptr;
   switch (status) {
-    case 2:
+    case platform::kFileNotFound:
       name = "absent";
       break;
     case 5:
       name = "access denied";
       break;
-    case 8:
-    case 14:
+    case platform::kNotEnoughMemory:
+    case platform::kOutOfMemory:
       name = "lack of memory";
       break;
     case 87:
@@ -170,7 +166,7 @@ class Explainer {
     registry.Set("view", Json(std::string("32-bit")));
     registry.Set("status", Json(call.status));
     registry.Set("opened", JsonBool(call.status == platform::kSuccess));
-    if (IsLackOfMemory(call.status)) {
+    if (platform::IsLackOfMemory(call.status)) {
       memory_failed_ = true;
     }
     Line("registry",
@@ -194,7 +190,7 @@ class Explainer {
         Line("registry", SourceText(source));
       }
     }
-    if (call.status == 2) {
+    if (call.status == platform::kFileNotFound) {
       inspection::KeyInView view = inspection::FindMachineKeyIn64BitView(call.sub_key.c_str());
       switch (view) {
         case inspection::KeyInView::kPresent:
@@ -238,7 +234,7 @@ class Explainer {
     value.Set("name", Json(call.value_name));
     value.Set("status", Json(call.status));
     std::string text = Utf8(call.value_name) + ": ";
-    if (IsLackOfMemory(call.status)) {
+    if (platform::IsLackOfMemory(call.status)) {
       memory_failed_ = true;
     }
     if (call.status == platform::kSuccess) {
@@ -408,7 +404,7 @@ class Explainer {
       return {"no file", "the default: no file"};
     }
     const std::string section = "[" + Utf8(call.section) + "]";
-    switch (inspection::FindProfileSection(call.path.c_str(), call.section.c_str())) {
+    switch (inspection::FindIniSection(call.path.c_str(), call.section.c_str())) {
       case inspection::SectionPresence::kAbsent:
         return {"no section", "the default: the file has no section " + section};
       case inspection::SectionPresence::kUnreadable:

@@ -52,7 +52,7 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
 }
 
-SectionPresence FindProfileSection(const char16_t* path, const char16_t* section) {
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
   DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return SectionPresence::kUnreadable;

@@ -47,7 +47,7 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
   return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
 }
 
-SectionPresence FindProfileSection(const char16_t* path, const char16_t* section) {
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
   wine_prefix::HostPath file;
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
