@@ -165,9 +165,11 @@ LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t wor
   for (;;) {
     char* data = buffer_.Data();
     const char* end = data + filled_;
-    // Each first byte or word's first byte in turn, until one starts a line.
+    // Each first byte or start of word in turn, until one starts a line. The
+    // word's first two bytes are looked for: every section's "#time" line
+    // shares the first of "#link".
     for (const char* found = data + from;; ++found) {
-      found = FindEither(found, end, first, word[0]);
+      found = FindByteOrPair(found, end, first, word[0], word[1]);
       if (found == end) {
         break;
       }

@@ -34,7 +34,8 @@ class LineReader {
   Got Next();
   // Moves on to the next line whose first byte that is not blank is first,
   // or whose first bytes that are not blank are word (of word_length bytes,
-  // not starting with first or a blank); the lines between go by unread.
+  // at least two, not starting with first or a blank); the lines between go
+  // by unread.
   Got NextOf(char first, const char* word, std::size_t word_length);
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
