@@ -135,10 +135,12 @@ TEST_F(IniPlatformTest, AFileThatGrowsIsReadAsLongAsItWasWhenOpened) {
     lines += "; a line that holds no key, read before the file grows\n";
   }
   Write("grows.ini", lines);
-  // The key is appended as soon as the file is opened.
+  // The key is appended as soon as the file is first read from: its size
+  // has been taken by then (on opening, it may not have been yet), and most
+  // of it is still to be read.
   int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, Host("grows.ini").c_str(), IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(watch, Host("grows.ini").c_str(), IN_ACCESS), 0);
   std::thread grower([this, watch] {
     pollfd opened{watch, POLLIN, 0};
     if (poll(&opened, 1, 30000) == 1) {
