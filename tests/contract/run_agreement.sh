@@ -96,7 +96,9 @@ status=0
 for module in "${modules[@]}"; do
   probe=$cases_dir/$module.probe
   [ -f "$probe" ] || continue
-  # The native probe first, while no wineserver can be rewriting the files.
+  # The native probe first, while no wineserver can be rewriting the files:
+  # the last module's Windows probe left one running for a while.
+  wineserver -w
   if ! "$native_probe" <"$probe" >"$out/$module.native" 2>"$out/$module.native.err"; then
     cat "$out/$module.native.err"
     echo "FAILED: the native probe stopped on $module.probe"
