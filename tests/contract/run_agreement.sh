@@ -50,7 +50,12 @@ host_file() {
   echo "$prefix/dosdevices/${drive,,}:${rest//\\//}"
 }
 
-# write_file WINDOWS_PATH HEX: the file with exactly those bytes.
+# write_file WINDOWS_PATH HEX: the file with exactly those bytes, and a write
+# time of its own. Wine's GetPrivateProfileStringW keeps the files it read
+# last, and takes a path that differs only in case from one of them, with
+# the same write time, for that file: files written within one clock tick
+# (C:\paths\Cd\casea.ini and CaseA.ini) then read the same, now and then.
+file_time=1700000000
 write_file() {
   local target hex escaped=""
   target=$(host_file "$1")
@@ -60,6 +65,8 @@ write_file() {
   done
   mkdir -p "$(dirname "$target")"
   printf '%b' "$escaped" >"$target"
+  touch -d "@$file_time" "$target"
+  file_time=$((file_time + 1))
 }
 
 for module in "${modules[@]}"; do
