@@ -306,86 +306,29 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       ++shared;
     }
     components_.Truncate(shared);
-    Component* out = components_.Data();
-    std::size_t count = shared;
-    // Room for one more component record.
-    auto room = [&] {
-      if (count < components_.Capacity()) {
-        return true;
+    // The rest of the name, after the shared components, is hashed on.
+    struct ComponentHashes {
+      PathHasher hasher;
+      GrowableBuffer<Component>* components;
+      std::size_t from;  // where in the name the bytes read begin
+      bool failed = false;
+
+      void Plain(const char* bytes, std::size_t count) { hasher.PlainBytes(bytes, count); }
+      void Unit(char16_t unit) { hasher.Unit(unit); }
+      void EndComponent(std::size_t plain_end) {
+        hasher.EndComponent();
+        std::size_t end = plain_end == kDecoded ? kDecoded : from + plain_end;
+        failed = failed || !components->Push(Component{hasher.Save(), end});
       }
-      if (!components_.Reserve(count + 1)) {
-        return false;
-      }
-      out = components_.Data();
-      return true;
     };
-    PathHasher hasher(seed_);
-    std::size_t from = 0;
+    ComponentHashes sink{PathHasher(seed_), &components_, 0};
     if (shared != 0) {
-      hasher.Restore(out[shared - 1].state);
-      from = out[shared - 1].plain_end;
+      sink.hasher.Restore(components_[shared - 1].state);
+      sink.from = components_[shared - 1].plain_end;
     }
-    // Plain bytes are read here, a run at a time; from the first byte that
-    // needs decoding on, the rest of the name through SectionNameRest.
-    const char* at = name + from;
-    const char* end = name + size;
-    bool in_component = false;
-    *closed = false;
-    bool plain = true;
-    while (at < end) {
-      const char* run = at;
-      at = SkipPlainNameBytes(at, end);
-      if (at != run) {
-        hasher.PlainBytes(run, static_cast<std::size_t>(at - run));
-        in_component = true;
-      }
-      if (at == end) {
-        break;
-      }
-      if (*at == ']') {
-        *closed = true;
-        break;
-      }
-      if (*at == '\\' && end - at >= 2 && at[1] == '\\') {
-        if (in_component) {
-          if (!room()) {
-            return Read::kNoMemory;
-          }
-          hasher.EndComponent();
-          out[count++] = Component{hasher.Save(), static_cast<std::size_t>(at - name)};
-          in_component = false;
-        }
-        at += 2;
-      } else {
-        plain = false;
-        break;
-      }
-    }
-    std::size_t plain_end = static_cast<std::size_t>(at - name);
-    if (!plain) {
-      SectionNameRest rest(at, end);
-      char16_t unit = 0;
-      while (rest.Next(&unit)) {
-        if (unit != u'\\') {
-          hasher.Unit(unit);
-          in_component = true;
-        } else if (in_component) {
-          if (!room()) {
-            return Read::kNoMemory;
-          }
-          hasher.EndComponent();
-          out[count++] = Component{hasher.Save(), kDecoded};
-          in_component = false;
-        }
-      }
-      *closed = rest.Closed();
-    }
-    if (in_component) {
-      if (!room()) {
-        return Read::kNoMemory;
-      }
-      hasher.EndComponent();
-      out[count++] = Component{hasher.Save(), plain ? plain_end : kDecoded};
+    *closed = ReadSectionName(name + sink.from, name + size, sink);
+    if (sink.failed) {
+      return Read::kNoMemory;
     }
     if (!*closed && !file->Whole()) {
       // The name goes on past the bytes known: the line is read whole.
@@ -403,26 +346,28 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       last_name_.Clear();
       return Read::kDone;
     }
-    if (!components_.Resize(count)) {
-      return Read::kNoMemory;
-    }
     // The key and every key above it exist; those shared were recorded with
     // the last line.
-    for (std::size_t c = shared; c < count; ++c) {
-      if (!Note(PathHasher::ValueOf(out[c].state))) {
+    const std::size_t count = components_.Size();
+    std::size_t plain_end = 0;  // the end of the last component read plain
+    for (std::size_t c = 0; c < count; ++c) {
+      if (c >= shared && !Note(PathHasher::ValueOf(components_[c].state))) {
         return Read::kNoMemory;
       }
+      if (components_[c].plain_end != kDecoded) {
+        plain_end = components_[c].plain_end;
+      }
     }
-    *key = hasher.Value();
+    *key = sink.hasher.Value();
     if (count == 0 && !Note(*key)) {
       return Read::kNoMemory;
     }
     if (!sections_.Push(Section{file->Offset(), SectionKey(*key)})) {
       return Read::kNoMemory;
     }
-    // Only the plain bytes are compared with the next line.
+    // Only the components read plain are compared with the next line.
     last_name_.Clear();
-    if (!last_name_.Append(name, plain ? plain_end : 0)) {
+    if (!last_name_.Append(name, plain_end)) {
       return Read::kNoMemory;
     }
     return Read::kDone;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_byte_scan.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
 namespace installstats::wine_prefix {
@@ -26,11 +28,13 @@ class SectionNameRest {
 };
 
 // Reads the name of a section line from at (just after its '[', or just
-// after a component of it) up to end (the line's end), handing its units to
-// sink: sink.Unit(folded unit) for each unit of a component and
-// sink.EndComponent(plain_end) after each component, where plain_end is the
-// offset from at of the byte after the component when every byte up to it
-// stood for itself, else kDecoded. Returns whether the name closed.
+// after a component of it) up to end (the line's end), handing it to sink:
+// sink.Plain(bytes, count) for each run of bytes that stand for themselves
+// (see IsPlainNameByte; not yet folded), sink.Unit(folded unit) for each
+// unit decoded after them, and sink.EndComponent(plain_end) after each
+// component, where plain_end is the offset from at of the byte after the
+// component when every byte up to it stood for itself, else kDecoded.
+// Returns whether the name closed.
 inline constexpr std::size_t kDecoded = static_cast<std::size_t>(-1);
 
 template <typename Sink>
@@ -38,28 +42,32 @@ bool ReadSectionName(const char* at, const char* end, Sink& sink) {
   const char* start = at;
   bool in_component = false;
   // Most names are plain ASCII with doubled backslashes between components:
-  // those bytes are read here directly, the rest through SectionNameRest.
+  // those bytes go to the sink a run at a time, the rest through
+  // SectionNameRest.
   while (at < end) {
-    char c = *at;
-    if (c == ']') {
+    const char* run = at;
+    at = SkipPlainNameBytes(at, end);
+    if (at != run) {
+      sink.Plain(run, static_cast<std::size_t>(at - run));
+      in_component = true;
+    }
+    if (at == end) {
+      break;
+    }
+    if (*at == ']') {
       if (in_component) {
         sink.EndComponent(static_cast<std::size_t>(at - start));
       }
       return true;
     }
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      sink.Unit(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 0x20) : static_cast<char16_t>(c));
-      in_component = true;
-      ++at;
-    } else if (c == '\\' && end - at >= 2 && at[1] == '\\') {
-      if (in_component) {
-        sink.EndComponent(static_cast<std::size_t>(at - start));
-        in_component = false;
-      }
-      at += 2;
-    } else {
+    if (*at != '\\' || end - at < 2 || at[1] != '\\') {
       break;
     }
+    if (in_component) {
+      sink.EndComponent(static_cast<std::size_t>(at - start));
+      in_component = false;
+    }
+    at += 2;
   }
   SectionNameRest rest(at, end);
   char16_t unit = 0;
@@ -91,6 +99,11 @@ struct SectionPath {
     }
     in_component = true;
     units[length++] = unit;
+  }
+  void Plain(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Unit(AsciiUpper(static_cast<char16_t>(bytes[i])));
+    }
   }
   void EndComponent(std::size_t) { in_component = false; }
 };
