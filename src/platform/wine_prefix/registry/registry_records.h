@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 
 namespace installstats::wine_prefix {
@@ -57,7 +58,7 @@ class PathHasher {
   // Printable ASCII bytes (0x20 to 0x7E) of a component, not yet folded.
   void PlainBytes(const char* bytes, std::size_t count) {
     for (; fill_ != 0 && count != 0; --count) {
-      Byte(FoldByte(static_cast<std::uint8_t>(*bytes++)));
+      Unit(AsciiUpper(static_cast<char16_t>(*bytes++)));
     }
     for (; count >= 8; count -= 8, bytes += 8) {
       word_ = FoldWord(LoadWord(bytes));
@@ -65,7 +66,7 @@ class PathHasher {
       Flush();
     }
     for (; count != 0; --count) {
-      Byte(FoldByte(static_cast<std::uint8_t>(*bytes++)));
+      Unit(AsciiUpper(static_cast<char16_t>(*bytes++)));
     }
   }
   void EndComponent() {
@@ -101,9 +102,6 @@ class PathHasher {
  private:
   static constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
-  static std::uint8_t FoldByte(std::uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte;
-  }
   // Eight bytes below 0x80, 'a' to 'z' made upper case: each byte's top bit
   // tells whether it is at least 'a', and whether it is beyond 'z'.
   static std::uint64_t FoldWord(std::uint64_t word) {
