@@ -34,11 +34,11 @@ IniName TrimmedIniName(const char16_t* text) {
   return name;
 }
 
-void IniParser::NameMatch::Reset() {
-  *this = NameMatch();
+void IniNameMatch::Reset() {
+  *this = IniNameMatch();
 }
 
-void IniParser::NameMatch::Put(char16_t unit, IniName query) {
+void IniNameMatch::Put(char16_t unit, IniName query) {
   if (!started) {
     if (IsIniSpace(unit)) {
       return;
@@ -57,7 +57,7 @@ void IniParser::NameMatch::Put(char16_t unit, IniName query) {
   }
 }
 
-bool IniParser::NameMatch::Matches(IniName query) const {
+bool IniNameMatch::Matches(IniName query) const {
   std::size_t length = nul_at < non_blank_end ? nul_at : non_blank_end;
   return length == query.length && prefix_equal;
 }

@@ -42,6 +42,21 @@ struct IniValue {
   char16_t last = 0;
 };
 
+// A name of the file being compared with a query name as its units come:
+// it begins at its first non-blank unit, ends at its first NUL and before
+// the blank units that end it.
+struct IniNameMatch {
+  void Reset();
+  void Put(char16_t unit, IniName query);
+  // The name ends after the units put so far.
+  bool Matches(IniName query) const;
+  std::size_t count = 0;
+  std::size_t nul_at = SIZE_MAX;
+  std::size_t non_blank_end = 0;
+  bool started = false;
+  bool prefix_equal = true;
+};
+
 class IniParser {
  public:
   // The value's first capacity units are written to value as they come;
@@ -64,21 +79,6 @@ class IniParser {
   enum class Phase : std::uint8_t { kSeekingSection, kInSection, kDone };
   enum class Line : std::uint8_t { kStart, kIgnored, kHeader, kKeyName, kValue };
 
-  // A name being compared with a query name as its units come: it begins at
-  // its first non-blank unit, ends at its first NUL and before the blank
-  // units that end it.
-  struct NameMatch {
-    void Reset();
-    void Put(char16_t unit, IniName query);
-    // The name ends after the units put so far.
-    bool Matches(IniName query) const;
-    std::size_t count = 0;
-    std::size_t nul_at = SIZE_MAX;
-    std::size_t non_blank_end = 0;
-    bool started = false;
-    bool prefix_equal = true;
-  };
-
   void Put(char16_t unit);
   // Begins a line at its first non-blank unit; true when the unit is to be
   // read as part of the line.
@@ -95,7 +95,7 @@ class IniParser {
   Line line_ = Line::kStart;
 
   // The section or key name of the line.
-  NameMatch name_;
+  IniNameMatch name_;
   // A section line names the text before its last ']': whether that matched,
   // as of the last ']' so far.
   bool has_close_bracket_ = false;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "platform/wine_prefix/ini/ini_parsing.h"
+
 namespace installstats::wine_prefix {
 
 class SectionScan {
@@ -25,20 +27,13 @@ class SectionScan {
   void Put(char16_t unit);
   void EndLine();
 
-  const char16_t* query_;
-  std::size_t query_length_;
+  IniName query_;
   bool found_ = false;
 
   enum class Line { kStart, kHeader, kOther } line_ = Line::kStart;
-  // The header's name so far: units after its leading blanks, where the
-  // first NUL and the last non-blank unit fall, and the first unit that
-  // differs from the query.
-  bool started_ = false;
-  std::size_t count_ = 0;
-  std::size_t nul_at_ = static_cast<std::size_t>(-1);
-  std::size_t non_blank_end_ = 0;
-  std::size_t first_mismatch_ = static_cast<std::size_t>(-1);
-  // Whether the text before the last ']' so far is the query.
+  // The header's name so far, and whether the text before the last ']' so
+  // far is the query.
+  IniNameMatch name_;
   bool matches_at_bracket_ = false;
 };
 
