@@ -150,6 +150,17 @@ check "key missing" \
   'setting   [Common] CompatibleInstall: empty, the default: the section [Common] has no key CompatibleInstall' \
   'result    TestID='
 
+# 4 GiB and 64 bytes: the read takes the first 64 bytes alone (the size's
+# low 32 bits), and so does the explanation, though [Common] follows them.
+write_ini '[Other]'
+printf '%55s' '' >>"$ini"
+printf '\r\n[Common]\r\nCompatibleInstall=5.2.0.1184\r\n' |
+  dd of="$ini" bs=1 seek=4096 conv=notrunc status=none
+truncate -s $((4 * 1024 * 1024 * 1024 + 64)) "$ini"
+check "section past the bytes a 4 GiB file is read for" \
+  'setting   [Common] CompatibleInstall: empty, the default: the file has no section [Common]' \
+  'result    TestID='
+
 write_ini '[Common]' "CompatibleInstall=$x600"
 check "600-unit value" \
   "setting   [Common] CompatibleInstall: ${x600:0:519} (519 units, cut from 600)" \

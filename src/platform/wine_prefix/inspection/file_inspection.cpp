@@ -1,17 +1,15 @@
 // Files as the stand-in's INI read finds them: the Windows path resolved in
 // the prefix, and the sections of the INI file it names.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/inspection.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
-#include "platform/wine_prefix/common/regular_file.h"
 #include "platform/wine_prefix/ini/ini_decoding.h"
+#include "platform/wine_prefix/ini/ini_file_bytes.h"
 #include "platform/wine_prefix/inspection/section_scan.h"
 #include "platform/wine_prefix/paths/windows_path.h"
 
@@ -52,29 +50,20 @@ SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
   }
-  // As the INI read: no further than the size the file had when opened.
-  std::uint64_t remaining = 0;
-  int fd = wine_prefix::OpenRegularFile(file.CStr(), &remaining);
-  if (fd < 0) {
+  // The bytes the INI read takes, and no more.
+  wine_prefix::IniFileBytes file_bytes;
+  if (!file_bytes.Open(file.CStr())) {
     return SectionPresence::kUnreadable;
   }
   wine_prefix::IniDecoder decoder;
   wine_prefix::SectionScan scan(section);
   std::uint8_t bytes[kReadBytes];
   char16_t units[wine_prefix::IniDecoder::MaxUnits(kReadBytes)];
-  while (remaining != 0 && !scan.Found()) {
-    std::size_t want = remaining < kReadBytes ? static_cast<std::size_t>(remaining) : kReadBytes;
-    ssize_t got = read(fd, bytes, want);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    remaining -= static_cast<std::uint64_t>(got);
-    scan.Feed(units, decoder.Decode(bytes, static_cast<std::size_t>(got), units));
+  std::size_t count = 0;
+  while (!scan.Found() &&
+         file_bytes.Read(bytes, kReadBytes, &count) == wine_prefix::IniFileBytes::Got::kBytes) {
+    scan.Feed(units, decoder.Decode(bytes, count, units));
   }
-  close(fd);
   scan.Feed(units, decoder.Finish(units));
   scan.Finish();
   return scan.Found() ? SectionPresence::kPresent : SectionPresence::kAbsent;
