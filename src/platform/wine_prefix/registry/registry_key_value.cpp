@@ -105,14 +105,6 @@ platform::Status FailureStatus(LineReader::Got got) {
   return got == LineReader::Got::kNoMemory ? platform::kOutOfMemory : platform::kFileNotFound;
 }
 
-bool GoesOn(const char* line, std::size_t size) {
-  const char* end = line + size;
-  while (end > line && (end[-1] == ' ' || end[-1] == '\t')) {
-    --end;
-  }
-  return end > line && end[-1] == '\\';
-}
-
 }  // namespace
 
 platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
@@ -162,7 +154,7 @@ platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char1
     if ((text.Size() != 0 && !text.Push('\n')) || !text.Append(file->Bytes(), file->Size())) {
       return platform::kOutOfMemory;
     }
-    if (!GoesOn(file->Bytes(), file->Size())) {
+    if (!ValueLineGoesOn(file->Bytes(), file->Size())) {
       break;
     }
   }

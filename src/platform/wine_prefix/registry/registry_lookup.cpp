@@ -125,11 +125,7 @@ class KeyWalk {
       if ((!first && !text.Push('\n')) || !text.Append(file_->Bytes(), file_->Size())) {
         return KeySearch::kNoMemory;
       }
-      const char* end = file_->Bytes() + file_->Size();
-      while (end > file_->Bytes() && (end[-1] == ' ' || end[-1] == '\t')) {
-        --end;
-      }
-      if (end == file_->Bytes() || end[-1] != '\\') {
+      if (!ValueLineGoesOn(file_->Bytes(), file_->Size())) {
         break;
       }
     }

@@ -241,4 +241,12 @@ platform::Status QueryRegistryValue(const char* lines, std::size_t size, const c
   return platform::kSuccess;
 }
 
+bool ValueLineGoesOn(const char* line, std::size_t size) {
+  const char* end = line + size;
+  while (end > line && (end[-1] == ' ' || end[-1] == '\t')) {
+    --end;
+  }
+  return end > line && end[-1] == '\\';
+}
+
 }  // namespace installstats::wine_prefix

@@ -29,6 +29,11 @@ platform::Status QueryRegistryValue(const char* lines, std::size_t size, const c
                                     std::uint32_t* type, std::uint8_t* data,
                                     std::uint32_t* data_size);
 
+// Whether a value line (size bytes, without its newline) ends in '\', blanks
+// after it allowed: the value's data then goes on over the next line, and
+// QueryRegistryValue is given both, joined by a newline.
+bool ValueLineGoesOn(const char* line, std::size_t size);
+
 }  // namespace installstats::wine_prefix
 
 #endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_VALUE_H
