@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_byte_scan.h"
 
 namespace installstats::wine_prefix {
@@ -196,10 +197,7 @@ LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t wor
     std::size_t keep = newline != nullptr ? static_cast<std::size_t>(newline - data) + 1 : from;
     bool live = newline != nullptr || from_line_start;
     if (live) {
-      const char* at = data + keep;
-      while (at < end && (*at == ' ' || *at == '\t')) {
-        ++at;
-      }
+      const char* at = SkipBlanks(data + keep, end);
       std::size_t rest = static_cast<std::size_t>(end - at);
       live = rest < word_length && std::memcmp(at, word, rest) == 0;
     }
@@ -256,11 +254,8 @@ bool LineReader::Seek(std::uint64_t offset) {
 
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {
   for (;;) {
-    const char* byte = lines->Bytes();
-    const char* end = byte + lines->Size();
-    while (byte < end && (*byte == ' ' || *byte == '\t')) {
-      ++byte;
-    }
+    const char* end = lines->Bytes() + lines->Size();
+    const char* byte = SkipBlanks(lines->Bytes(), end);
     if (byte < end || lines->Whole()) {
       *at = byte;
       return LineReader::Got::kLine;

@@ -33,11 +33,16 @@ std::size_t Slot(std::uint64_t a, std::size_t mask) {
   return static_cast<std::size_t>(a >> 20) & mask;
 }
 
+// What a line read that gave no line means for the pass: lack of memory,
+// or a file that cannot be read.
+KeyRecords::Read FailureOf(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? KeyRecords::Read::kNoMemory
+                                           : KeyRecords::Read::kFailed;
+}
+
 // Whether a body line says that its key is a link: "#link", blanks around.
 bool IsLinkMark(const char* line, const char* line_end) {
-  while (line < line_end && (*line == ' ' || *line == '\t')) {
-    ++line;
-  }
+  line = SkipBlanks(line, line_end);
   while (line_end > line && (line_end[-1] == ' ' || line_end[-1] == '\t' || line_end[-1] == '\r')) {
     --line_end;
   }
@@ -169,7 +174,7 @@ KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
       return Read::kDone;
     }
     if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+      return FailureOf(got);
     }
     std::size_t blanks = static_cast<std::size_t>(at - file->Bytes());
     if (at < file->Bytes() + file->Size() && *at == '[') {
@@ -178,7 +183,7 @@ KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
     }
     got = Ensure(file, blanks + kArchLength);
     if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+      return FailureOf(got);
     }
     at = file->Bytes() + blanks;
     if (file->Size() - blanks >= kArchLength && std::memcmp(at, kArch64, kArchLength) == 0) {
@@ -204,7 +209,7 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
       got = FirstNonBlank(file, &at);
     }
     if (got != LineReader::Got::kLine && got != LineReader::Got::kEnd) {
-      return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+      return FailureOf(got);
     }
     bool at_end = got == LineReader::Got::kEnd;
     if (!at_end && *at != '[') {
@@ -212,7 +217,7 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
       // body: the section goes on after it.
       got = file->KeepWhole();
       if (got != LineReader::Got::kLine) {
-        return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+        return FailureOf(got);
       }
       marked = marked || (in_section && IsLinkMark(file->Bytes(), file->Bytes() + file->Size()));
       continue;
@@ -229,7 +234,7 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
           got = FirstNonBlank(file, &at);
         }
         if (got != LineReader::Got::kLine) {
-          return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+          return FailureOf(got);
         }
       }
     }
@@ -273,7 +278,7 @@ KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& sectio
       got = IsValueLine(file, u"SymbolicLinkValue", &named);
     }
     if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+      return FailureOf(got);
     }
     if (named) {
       link_line = file->Offset();
@@ -334,7 +339,7 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blank
       // The name goes on past the bytes known: the line is read whole.
       LineReader::Got got = file->KeepWhole();
       if (got != LineReader::Got::kLine) {
-        return got == LineReader::Got::kNoMemory ? Read::kNoMemory : Read::kFailed;
+        return FailureOf(got);
       }
       components_.Truncate(0);
       last_name_.Clear();

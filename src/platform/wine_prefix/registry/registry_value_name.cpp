@@ -1,6 +1,7 @@
 #include "platform/wine_prefix/registry/registry_value_name.h"
 
 #include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
 namespace installstats::wine_prefix {
@@ -20,10 +21,7 @@ char16_t Fold(char16_t unit) {
 }
 
 Match Matches(const char* line, const char* end, bool whole, const char16_t* name) {
-  const char* at = line;
-  while (at < end && (*at == ' ' || *at == '\t')) {
-    ++at;
-  }
+  const char* at = SkipBlanks(line, end);
   if (at == end) {
     return whole ? Match::kNo : Match::kUnknown;
   }
@@ -56,9 +54,7 @@ Match Matches(const char* line, const char* end, bool whole, const char16_t* nam
   } else {
     return Match::kNo;
   }
-  while (at < end && (*at == ' ' || *at == '\t')) {
-    ++at;
-  }
+  at = SkipBlanks(at, end);
   if (at == end) {
     return whole ? Match::kNo : Match::kUnknown;
   }
