@@ -1,5 +1,7 @@
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
+#include "platform/wine_prefix/common/text.h"
+
 namespace installstats::wine_prefix {
 
 int HexValue(char c) {
@@ -92,9 +94,8 @@ bool EscapedText::Next(char16_t* unit) {
   }
   if (c != '\\') {
     if (code_point >= 0x10000) {
-      code_point -= 0x10000;
-      *unit = static_cast<char16_t>(0xD800 + (code_point >> 10));
-      pending_low_surrogate_ = static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+      *unit = HighSurrogateOf(code_point);
+      pending_low_surrogate_ = LowSurrogateOf(code_point);
     } else {
       *unit = static_cast<char16_t>(code_point);
     }

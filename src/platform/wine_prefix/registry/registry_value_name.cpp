@@ -15,7 +15,7 @@ enum class Match { kNo, kYes, kUnknown };
 
 char16_t Fold(char16_t unit) {
   if (unit < 0x80) {
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    return AsciiUpper(unit);
   }
   return UpcaseUnit(unit);
 }
