@@ -11,7 +11,6 @@ namespace {
 
 constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
 constexpr char16_t kDataFolderValue[] = u"DataFolder";
-constexpr char16_t kIniFileName[] = u"\\quelt5.ini";
 constexpr char16_t kIniSection[] = u"Common";
 constexpr char16_t kIniKey[] = u"CompatibleInstall";
 constexpr char16_t kEntryName[] = u"TestID";

@@ -8,6 +8,10 @@
 
 namespace installstats {
 
+// What the collector appends to the data folder to name the INI file it
+// reads.
+inline constexpr char16_t kIniFileName[] = u"\\quelt5.ini";
+
 // Empties list, then appends what it finds: the entry "TestID" when the
 // product's registry value names a data folder, nothing when it does not.
 // True when the collection completed, whether or not it found anything;

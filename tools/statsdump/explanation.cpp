@@ -24,7 +24,6 @@ struct CollectionOutcome {
   std::vector<ListedItem> entries;
 };
 
-constexpr char16_t kIniFileName[] = u"\\quelt5.ini";
 // A default that no INI file holds: a read that gives it back found no key.
 constexpr char16_t kNoKeyDefault[] = u"\u0001statsdump: no key\u0001";
 // Room for the explanation's second read of a setting that filled the buffer.
@@ -264,9 +263,9 @@ class Explainer {
     // The folder, as the collector put it into the INI file's path.
     if (index + 1 < calls_.size() && calls_[index + 1].kind == RecordedCall::Kind::kRead) {
       const std::u16string& path = calls_[index + 1].path;
-      std::u16string folder = EndsWith(path, kIniFileName)
-                                  ? path.substr(0, path.size() - (sizeof kIniFileName / 2 - 1))
-                                  : path;
+      const std::u16string file_name = installstats::kIniFileName;
+      std::u16string folder =
+          EndsWith(path, file_name) ? path.substr(0, path.size() - file_name.size()) : path;
       Line("folder", folder.empty() ? "(empty)" : Utf8(folder));
       json_.Set("folder", Json(folder));
     }
