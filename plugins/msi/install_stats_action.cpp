@@ -15,85 +15,132 @@
 #include <installstats.h>
 
 #include "interface/set_operations.h"
-#include "memory/allocation.h"
+#include "memory/growable_buffer.h"
 
 namespace {
 
-constexpr wchar_t kPropertyPrefix[] = L"INSTALLSTATS_";
-constexpr size_t kPropertyPrefixUnits = sizeof kPropertyPrefix / sizeof kPropertyPrefix[0] - 1;
+using installstats::GrowableBuffer;
 
-// One line in the installer's log. The template in field 0 names the action;
-// the texts go in fields 1 to 3, which the installer copies as they are, so
-// brackets or braces in an item's value are not read as formatting. Field 4
-// holds an error code, when there is one.
-void Log(MSIHANDLE install, const wchar_t* line_template, const wchar_t* first = nullptr,
-         const wchar_t* second = nullptr, const wchar_t* third = nullptr, UINT error = 0) {
-  MSIHANDLE record = MsiCreateRecord(4);
-  if (record == 0) {
-    return;
+constexpr wchar_t kPropertyPrefix[] = L"INSTALLSTATS_";
+
+size_t LengthOf(const wchar_t* text) {
+  size_t units = 0;
+  while (text[units] != L'\0') {
+    ++units;
   }
-  MsiRecordSetStringW(record, 0, line_template);
-  const wchar_t* texts[] = {first, second, third};
-  for (UINT field = 1; field <= 3; ++field) {
-    if (texts[field - 1] != nullptr) {
-      MsiRecordSetStringW(record, field, texts[field - 1]);
-    }
-  }
-  MsiRecordSetInteger(record, 4, static_cast<int>(error));
-  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
-  MsiCloseHandle(record);
+  return units;
 }
 
-// The property's name, INSTALLSTATS_ and the item's name with ASCII letters in
-// upper case (property names are ASCII identifiers); null for lack of memory.
-// The caller releases it with ReleaseMemory.
-wchar_t* PropertyNameOf(const wchar_t* item_name) {
-  size_t name_units = 0;
-  while (item_name[name_units] != L'\0') {
-    ++name_units;
+// One line of the installer's log. MsiProcessMessage formats the line as a
+// template, and Wine formats the texts of a record's fields too, so the
+// line goes in field 0 alone with every [ ] { } of a text written as [\c]:
+// a value then reaches the log as it is. A line that meets a lack of memory
+// is dropped.
+class LogLine {
+ public:
+  // The action's own words, which hold no formatting characters.
+  LogLine& Words(const wchar_t* words) {
+    complete_ = complete_ && units_.AppendTerminated(words, LengthOf(words));
+    return *this;
   }
-  const size_t total_units = kPropertyPrefixUnits + name_units + 1;
-  auto* property =
-      static_cast<wchar_t*>(installstats::AllocateMemory(total_units * sizeof(wchar_t)));
-  if (property == nullptr) {
-    return nullptr;
+  // A text from outside (an item's name or value), escaped.
+  LogLine& Text(const wchar_t* text) {
+    for (; complete_ && *text != L'\0'; ++text) {
+      const wchar_t unit = *text;
+      if (unit == L'[' || unit == L']' || unit == L'{' || unit == L'}') {
+        const wchar_t escaped[] = {L'[', L'\\', unit, L']'};
+        complete_ = units_.AppendTerminated(escaped, 4);
+      } else {
+        complete_ = units_.AppendTerminated(&unit, 1);
+      }
+    }
+    return *this;
   }
-  for (size_t index = 0; index < kPropertyPrefixUnits; ++index) {
-    property[index] = kPropertyPrefix[index];
+  LogLine& Number(UINT number) {
+    wchar_t digits[10];
+    wchar_t* const end = digits + sizeof digits / sizeof digits[0];
+    wchar_t* first = end;
+    do {
+      *--first = static_cast<wchar_t>(L'0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    complete_ = complete_ && units_.AppendTerminated(first, static_cast<size_t>(end - first));
+    return *this;
   }
-  for (size_t index = 0; index <= name_units; ++index) {
-    const wchar_t unit = item_name[index];
-    property[kPropertyPrefixUnits + index] =
-        (unit >= L'a' && unit <= L'z') ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+
+  void Send(MSIHANDLE install) {
+    if (!complete_) {
+      return;
+    }
+    MSIHANDLE record = MsiCreateRecord(0);
+    if (record == 0) {
+      return;
+    }
+    MsiRecordSetStringW(record, 0, units_.Data());
+    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
+    MsiCloseHandle(record);
   }
-  return property;
+
+ private:
+  GrowableBuffer<wchar_t> units_;
+  bool complete_ = true;
+};
+
+LogLine ActionLine() {
+  LogLine line;
+  line.Words(L"InstallStatsGetItems: ");
+  return line;
+}
+
+// The item's property, INSTALLSTATS_ and the item's name with ASCII letters in
+// upper case (property names are ASCII identifiers). False for lack of memory.
+bool NamePropertyOf(const wchar_t* item_name, GrowableBuffer<wchar_t>* property) {
+  if (!property->AppendTerminated(kPropertyPrefix, LengthOf(kPropertyPrefix))) {
+    return false;
+  }
+  for (; *item_name != L'\0'; ++item_name) {
+    const wchar_t unit = *item_name;
+    const wchar_t upper =
+        unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+    if (!property->AppendTerminated(&upper, 1)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Sets the item's property and logs what became of it.
 void PublishItem(MSIHANDLE install, const StatsItem& item) {
   if (item.name == nullptr) {
-    Log(install, L"InstallStatsGetItems: an item could not be read (lack of memory)");
+    ActionLine().Words(L"an item could not be read (lack of memory)").Send(install);
     return;
   }
-  wchar_t* property = PropertyNameOf(item.name);
-  if (property == nullptr) {
-    Log(install,
-        L"InstallStatsGetItems: [1]=[2], but its property could not be named (lack of memory)",
-        item.name, item.value);
+  GrowableBuffer<wchar_t> property;
+  if (!NamePropertyOf(item.name, &property)) {
+    ActionLine()
+        .Text(item.name)
+        .Words(L"=")
+        .Text(item.value)
+        .Words(L", but its property could not be named (lack of memory)")
+        .Send(install);
     return;
   }
-  const UINT status = MsiSetPropertyW(install, property, item.value);
+  const UINT status = MsiSetPropertyW(install, property.Data(), item.value);
+  LogLine line = ActionLine();
+  line.Text(item.name).Words(L"=").Text(item.value);
   if (status != ERROR_SUCCESS) {
-    Log(install, L"InstallStatsGetItems: [1]=[2], but [3] could not be set (error [4])", item.name,
-        item.value, property, status);
+    line.Words(L", but ")
+        .Text(property.Data())
+        .Words(L" could not be set (error ")
+        .Number(status)
+        .Words(L")");
   } else if (item.value[0] == L'\0') {
     // Windows Installer has no empty properties: setting one to "" removes it.
-    Log(install, L"InstallStatsGetItems: [1] is empty, so [3] stays unset", item.name, nullptr,
-        property);
+    line.Words(L", empty, so ").Text(property.Data()).Words(L" stays unset");
   } else {
-    Log(install, L"InstallStatsGetItems: [1]=[2], set [3]", item.name, item.value, property);
+    line.Words(L", set ").Text(property.Data());
   }
-  installstats::ReleaseMemory(property);
+  line.Send(install);
 }
 
 }  // namespace
@@ -101,8 +148,9 @@ void PublishItem(MSIHANDLE install, const StatsItem& item) {
 extern "C" UINT __stdcall InstallStatsGetItems(MSIHANDLE install) {
   Stats* stats = installstats::BuildStats(1);
   if (stats == nullptr) {
-    Log(install,
-        L"InstallStatsGetItems: the items could not be read (lack of memory); no property set");
+    ActionLine()
+        .Words(L"the items could not be read (lack of memory); no property set")
+        .Send(install);
     return ERROR_SUCCESS;
   }
   StatsItem item;
@@ -113,7 +161,7 @@ extern "C" UINT __stdcall InstallStatsGetItems(MSIHANDLE install) {
   }
   installstats::ReleaseStats(stats);
   if (items == 0) {
-    Log(install, L"InstallStatsGetItems: no items; no property set");
+    ActionLine().Words(L"no items; no property set").Send(install);
   }
   return ERROR_SUCCESS;
 }

@@ -2,10 +2,12 @@
 # `objdump -p` prints them: an image for ARCH (x86: 32-bit PE32, x64: PE32+)
 # that exports exactly CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by
 # name and imports from nothing but the system DLLs found on every Windows
-# machine.
+# machine. A DLL that links the collector for another host gives its own
+# exports (NAME@ORDINAL, in ordinal order) and the host's DLLs it may import
+# besides those.
 #
 #   cmake -DDLL=path/installstats.dll -DARCH=x86|x64 -DOBJDUMP=i686-w64-mingw32-objdump
-#         -P check_dll_abi.cmake
+#         [-DEXPORTS=NAME@1;...] [-DEXTRA_IMPORTS=msi.dll;...] -P check_dll_abi.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(ARCH STREQUAL "x86")
@@ -22,6 +24,14 @@ endif()
 if(NOT DEFINED OBJDUMP OR OBJDUMP STREQUAL "")
   set(OBJDUMP ${default_objdump})
 endif()
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
+endif()
+# objdump prints the tables' sizes as 8 hexadecimal digits.
+list(LENGTH EXPORTS export_count)
+math(EXPR export_count_field "${export_count}" OUTPUT_FORMAT HEXADECIMAL)
+string(REPLACE "0x" "0000000" export_count_field "${export_count_field}")
+string(REGEX MATCH "........$" export_count_field "${export_count_field}")
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
   OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -50,18 +60,18 @@ else()
   fail("no export table")
   set(base 0)
 endif()
-require("Export Address Table[ \t]+00000003\n"
-  "the export address table does not hold exactly 3 entries")
-require("\\[Name Pointer/Ordinal\\] Table[ \t]+00000003\n"
-  "the export name table does not hold exactly 3 names")
+require("Export Address Table[ \t]+${export_count_field}\n"
+  "the export address table does not hold exactly ${export_count} entries")
+require("\\[Name Pointer/Ordinal\\] Table[ \t]+${export_count_field}\n"
+  "the export name table does not hold exactly ${export_count} names")
 if(headers MATCHES "Forwarder RVA")
   fail("an export is forwarded to another DLL")
 endif()
 
 string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\]" address_entries "${headers}")
 list(LENGTH address_entries address_count)
-if(NOT address_count EQUAL 3)
-  fail("${address_count} entries printed in the export address table, not 3")
+if(NOT address_count EQUAL export_count)
+  fail("${address_count} entries printed in the export address table, not ${export_count}")
 endif()
 foreach(entry IN LISTS address_entries)
   string(REGEX MATCH "\\[ *([0-9]+)\\] \\+base\\[ *([0-9]+)\\]" _ "${entry}")
@@ -79,9 +89,8 @@ foreach(entry IN LISTS named_exports)
   math(EXPR ordinal "${base} + ${CMAKE_MATCH_1}")
   list(APPEND exports "${CMAKE_MATCH_2}@${ordinal}")
 endforeach()
-set(expected_exports "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
-if(NOT exports STREQUAL expected_exports)
-  fail("exports are [${exports}], not [${expected_exports}]")
+if(NOT exports STREQUAL EXPORTS)
+  fail("exports are [${exports}], not [${EXPORTS}]")
 endif()
 
 # Delay-loaded imports would escape the import table read below.
@@ -96,7 +105,7 @@ foreach(line IN LISTS import_lines)
   string(TOLOWER "${name}" name)
   list(APPEND imports "${name}")
 endforeach()
-set(allowed_imports kernel32.dll advapi32.dll msvcrt.dll)
+set(allowed_imports kernel32.dll advapi32.dll msvcrt.dll ${EXTRA_IMPORTS})
 foreach(name IN LISTS imports)
   if(NOT name IN_LIST allowed_imports)
     fail("imports ${name}")
