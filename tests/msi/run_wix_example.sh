@@ -1,24 +1,19 @@
 #!/usr/bin/env bash
-# run_wix_example.sh WIXL ACTION_DLL x86|x64 EXAMPLE_DIR WORK_DIR PREFIX_HELPER
-# Builds the WiX example package around the custom action DLL with wixl, for
-# the DLL's architecture, and installs it with msiexec under Wine row by row
-# (the rows of the table for that architecture). Each row sets the product's
+# run_wix_example.sh PACKAGE.msi x86|x64 WORK_DIR PREFIX_HELPER
+# Installs the WiX example package, built for x86 or x64, with msiexec under
+# Wine row by row (the rows of the table for that architecture). Each row sets the product's
 # state, installs the package silently with a verbose log, and compares:
 #   the package's report (registry value TestID: the property, or "none"),
 #   the action's line in the log, and whether the log's closing dump of
 #   properties holds INSTALLSTATS_TESTID at all;
 # then uninstalls it for the next row.
 set -euo pipefail
-wixl=$1 dll=$2 package=$3 example=$4 work=$5 helper=$6
+msi=$1 package=$2 work=$3 helper=$4
 source "$(dirname "$0")/../installer_common/product_state.sh"
 
-command -v "$wixl" >/dev/null || { echo "wixl not found (scripts/setup installs it)"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 trap stop_prefix EXIT
-# wixl takes a Binary's SourceFile relative to the folder it runs in.
-cp "$dll" "$work/InstallStatsCA.dll"
-(cd "$work" && "$wixl" -a "$package" -D InstallStatsCA=InstallStatsCA.dll -o example.msi "$example/example.wxs")
 
 report_key='HKLM\Software\installstats WiX example'
 failures=0 rows=0
@@ -31,7 +26,7 @@ while IFS='|' read -r row_package arch view ini_value expected; do
   log=$WINEPREFIX/drive_c/install.log
   rm -f "$log"
   status=0
-  timeout 120 wine msiexec /i "$(winepath -w "$work/example.msi")" /qn '/l*v' 'C:\install.log' || status=$?
+  timeout 120 wine msiexec /i "$(winepath -w "$msi")" /qn '/l*v' 'C:\install.log' || status=$?
   report=$(wine reg query "$report_key" /v TestID /reg:32 2>/dev/null | tr -d '\r' |
            sed -n -E 's/^ *TestID +REG_SZ +//p')
   if [ "$expected" = - ]; then
@@ -53,7 +48,7 @@ while IFS='|' read -r row_package arch view ini_value expected; do
     echo "  log line '$line' (want '$want_line'); property in the dump: $dumped (want $want_dumped)"
     failures=$((failures + 1))
   fi
-  timeout 120 wine msiexec /x "$(winepath -w "$work/example.msi")" /qn || true
+  timeout 120 wine msiexec /x "$(winepath -w "$msi")" /qn || true
 done <<'ROWS'
 x86|win32|-|5.2.0.1184|-
 x86|win32|32|5.2.0.1184|5.2.0.1184
