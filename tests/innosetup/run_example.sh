@@ -33,10 +33,10 @@ while IFS='|' read -r arch view expected; do
   else
     got="(no report, exit $status)"
   fi
-  if [ "$got" = "$expected" ]; then
-    echo "ok: $arch prefix, value in view $view: $got (setup exit $status)"
+  if [ "$got" = "$expected" ] && [ "$status" -eq 0 ]; then
+    echo "ok: $arch prefix, value in view $view: $got"
   else
-    echo "FAIL: $arch prefix, value in view $view: expected '$expected', got '$got'"
+    echo "FAIL: $arch prefix, value in view $view: expected '$expected' and exit 0, got '$got', exit $status"
     failures=$((failures + 1))
   fi
 done <<'ROWS'

@@ -1,6 +1,7 @@
 # Sourced by the installer tests that run a real installer under Wine: one
 # throwaway prefix at a time, and the product's state in it set row by row.
-#   use_prefix HELPER DIR win32|win64   makes a fresh prefix (if not the one in use)
+#   use_prefix HELPER DIR win32|win64   makes a fresh prefix (if not the one in use),
+#                                       whose programs may open windows with no display
 #   set_product VIEW VALUE              the product's INI file holding VALUE, and its
 #                                       DataFolder value in the registry view VIEW
 #                                       (32 or 64) only, or in none (-)
@@ -18,6 +19,11 @@ use_prefix() {
   prefix_helper=$1 prefix_in_use=$dir
   "$prefix_helper" create "$dir" "$3" >/dev/null 2>&1
   export WINEPREFIX=$dir
+  # Wine's null display driver: a setup's wizard window is then made and
+  # never shown, where without a display it could not be made at all. It
+  # takes effect once the prefix's processes have ended.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+  timeout 60 wineserver -w
 }
 
 stop_prefix() {
