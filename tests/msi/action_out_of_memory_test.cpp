@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "allocation_sweep.h"
 #include "check.h"
-#include "failing_allocation.h"
 #include "file_fixture.h"
 #include "registry_fixture.h"
 #include "utf16_bytes.h"
+#include "wide_text.h"
 
 extern "C" UINT __stdcall InstallStatsGetItems(MSIHANDLE install);
 
@@ -58,13 +59,11 @@ bool Logged(const std::wstring& part) {
   return false;
 }
 
-// One run of the action; false once the chosen allocation is past the last.
-bool RunFailing(MSIHANDLE install, std::size_t number, failing_allocation::Failure failure,
-                bool* left_unset) {
+// One run of the action, with the allocation the sweep chose failing.
+// Notes whether the property was left unset.
+void RunAction(MSIHANDLE install, failing_allocation::Failure failure, bool* left_unset) {
   MsiSetPropertyW(install, kProperty, L"");
   LoggedLines().clear();
-  failing_allocation::Reset();
-  failing_allocation::FailAllocation(number, failure);
   const UINT status = InstallStatsGetItems(install);
   const bool failed = failing_allocation::FailedAllocations() != 0;
   const std::wstring property = PropertyOf(install);
@@ -81,7 +80,6 @@ bool RunFailing(MSIHANDLE install, std::size_t number, failing_allocation::Failu
       CHECK(Logged(L"(lack of memory)"));
     }
   }
-  return number == 0 || failed;
 }
 
 }  // namespace
@@ -95,7 +93,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string product =
       WriteProductValue(RegistryView::k32Bit, kDataFolderValue, REG_SZ,
-                        Utf16Bytes(L"C:\\ProgramData\\QueltOutOfMemory") + NulUnits(1));
+                        Utf16LeBytes(L"C:\\ProgramData\\QueltOutOfMemory") + NulUnits(1));
   const std::string ini = WriteFileBytes(kIniPath, "[Common]\r\nCompatibleInstall=5.2.0.1184\r\n");
   MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
   MsiSetExternalUIW(KeepInfo, INSTALLLOGMODE_INFO, nullptr);
@@ -110,17 +108,14 @@ int wmain(int argc, wchar_t** argv) {
                  {"every allocation from one on fails", failing_allocation::Failure::kFromThenOn}};
     for (const auto& mode : modes) {
       bool left_unset = false;
-      std::size_t number = 0;
-      while (true) {
-        CheckScope scope(std::string(mode.name) + ", number " + std::to_string(number));
-        if (!RunFailing(install, number, mode.failure, &left_unset)) {
-          break;
-        }
-        ++number;
-      }
-      std::printf("%s: %zu allocations failed in turn\n", mode.name, number - 1);
+      const std::size_t runs = failing_allocation::SweepAllocations(
+          mode.failure, [&](std::size_t number, failing_allocation::Failure failure) {
+            CheckScope scope(std::string(mode.name) + ", number " + std::to_string(number));
+            RunAction(install, failure, &left_unset);
+          });
+      std::printf("%s: %zu allocations failed in turn\n", mode.name, runs - 1);
       CheckScope scope(mode.name);
-      CHECK_MSG(number > 2, "the action made fewer than two allocations");
+      CHECK_MSG(runs > 2, "the action made fewer than two allocations");
       CHECK_MSG(left_unset, "no failure left the property unset");
     }
     MsiCloseHandle(install);
