@@ -4,8 +4,8 @@
 # Wine row by row (the rows of the table for that architecture). Each row sets the product's
 # state, installs the package silently with a verbose log, and compares:
 #   the package's report (registry value TestID: the property, or "none"),
-#   the action's line in the log, and whether the log's closing dump of
-#   properties holds INSTALLSTATS_TESTID at all;
+#   the action's first line in the log, and whether the log's closing dump
+#   of properties holds INSTALLSTATS_TESTID at all;
 # then uninstalls it for the next row.
 set -euo pipefail
 msi=$1 package=$2 work=$3 helper=$4
@@ -17,8 +17,9 @@ trap stop_prefix EXIT
 
 report_key='HKLM\Software\installstats WiX example'
 failures=0 rows=0
-# package | prefix | view of DataFolder (- none) | CompatibleInstall | property (- unset)
-while IFS='|' read -r row_package arch view ini_value expected; do
+# package | prefix | view of DataFolder (- none) | CompatibleInstall | property (- unset) | the
+# action's line in the log
+while IFS='|' read -r row_package arch view ini_value expected want_line; do
   [ "$row_package" = "$package" ] || continue
   rows=$((rows + 1))
   use_prefix "$helper" "$work" "$arch"
@@ -30,10 +31,9 @@ while IFS='|' read -r row_package arch view ini_value expected; do
   report=$(wine reg query "$report_key" /v TestID /reg:32 2>/dev/null | tr -d '\r' |
            sed -n -E 's/^ *TestID +REG_SZ +//p')
   if [ "$expected" = - ]; then
-    want_report=none want_line='InstallStatsGetItems: no items; no property set' want_dumped=no
+    want_report=none want_dumped=no
   else
-    want_report=$expected want_line="InstallStatsGetItems: TestID=$expected, set INSTALLSTATS_TESTID"
-    want_dumped=yes
+    want_report=$expected want_dumped=yes
   fi
   line=$(tr -d '\r' <"$log" 2>/dev/null | grep -F 'InstallStatsGetItems: ' | head -n 1 || true)
   dumped=no
@@ -50,15 +50,16 @@ while IFS='|' read -r row_package arch view ini_value expected; do
   fi
   timeout 120 wine msiexec /x "$(winepath -w "$msi")" /qn || true
 done <<'ROWS'
-x86|win32|-|5.2.0.1184|-
-x86|win32|32|5.2.0.1184|5.2.0.1184
-x86|win32|32|5.2 [beta] {1}|5.2 [beta] {1}
-x86|win64|64|5.2.0.1184|-
-x86|win64|32|5.2.0.1184|5.2.0.1184
-x64|win64|-|5.2.0.1184|-
-x64|win64|64|5.2.0.1184|-
-x64|win64|32|5.2.0.1184|5.2.0.1184
-x64|win64|32|5.2 [beta] {1}|5.2 [beta] {1}
+x86|win32|-|5.2.0.1184|-|InstallStatsGetItems: no items; no property set
+x86|win32|32|5.2.0.1184|5.2.0.1184|InstallStatsGetItems: TestID=5.2.0.1184, set INSTALLSTATS_TESTID
+x86|win32|32|5.2 [beta] {1}|5.2 [beta] {1}|InstallStatsGetItems: TestID=5.2 [beta] {1}, set INSTALLSTATS_TESTID
+x86|win32|32||-|InstallStatsGetItems: TestID=, empty, so INSTALLSTATS_TESTID stays unset
+x86|win64|64|5.2.0.1184|-|InstallStatsGetItems: no items; no property set
+x86|win64|32|5.2.0.1184|5.2.0.1184|InstallStatsGetItems: TestID=5.2.0.1184, set INSTALLSTATS_TESTID
+x64|win64|-|5.2.0.1184|-|InstallStatsGetItems: no items; no property set
+x64|win64|64|5.2.0.1184|-|InstallStatsGetItems: no items; no property set
+x64|win64|32|5.2.0.1184|5.2.0.1184|InstallStatsGetItems: TestID=5.2.0.1184, set INSTALLSTATS_TESTID
+x64|win64|32|5.2 [beta] {1}|5.2 [beta] {1}|InstallStatsGetItems: TestID=5.2 [beta] {1}, set INSTALLSTATS_TESTID
 ROWS
 
 stop_prefix
