@@ -180,6 +180,80 @@ TEST_F(RegistryPrefix, EachViewOpensItsOwnKey) {
   }
 }
 
+// What a query writes into a buffer of each size, as Wine writes it: the
+// value when it fits exactly, ERROR_MORE_DATA with the full size and nothing
+// written when it is one byte over, and a text value (REG_SZ, REG_EXPAND_SZ,
+// REG_MULTI_SZ) not ending in a NUL unit given a NUL unit after its data
+// when two bytes are to spare, but not when one is. Never a byte past the
+// buffer.
+TEST_F(RegistryPrefix, EachBufferSizeGetsWhatWineWritesIntoIt) {
+  Write(root_ / "system.reg",
+        "WINE REGISTRY Version 2\n#arch=win32\n\n[Software\\\\Contract\\\\Sizes] 1797959333\n"
+        "\"even\"=hex(1):43,00,3a,00,5c,00,51,00\n"
+        "\"odd\"=hex(1):43,00,3a,00,5c,00,51,00,5c\n"
+        "\"terminated\"=\"C:\\\\Q\"\n"
+        "\"one\"=hex(1):43\n"
+        "\"nul-pair-at-odd-end\"=hex(1):43,00,00\n"
+        "\"expand\"=hex(2):25,00,50,00,25,00\n"
+        "\"multi-odd\"=hex(7):41,00,00,00,42,00,00,00,43\n"
+        "\"binary\"=hex:00,01,5c,22,ff\n");
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  struct Case {
+    const char* rule;
+    const char16_t* name;
+    std::uint32_t buffer_bytes;
+    platform::Status status;
+    std::uint32_t size;
+    std::string written;  // hex, up to the last byte that differs from the guard
+  };
+  const Case cases[] = {
+      {"one byte short", u"even", 7, platform::kMoreData, 8, ""},
+      {"exact fit", u"even", 8, platform::kSuccess, 8, "43003a005c005100"},
+      {"one spare byte: no terminator", u"even", 9, platform::kSuccess, 8, "43003a005c005100"},
+      {"two spare bytes: a terminator", u"even", 10, platform::kSuccess, 8, "43003a005c0051000000"},
+      {"odd size, one byte short", u"odd", 8, platform::kMoreData, 9, ""},
+      {"odd size, exact fit", u"odd", 9, platform::kSuccess, 9, "43003a005c0051005c"},
+      {"odd size, one spare byte", u"odd", 10, platform::kSuccess, 9, "43003a005c0051005c"},
+      {"odd size, two spare bytes", u"odd", 11, platform::kSuccess, 9, "43003a005c0051005c0000"},
+      {"terminated, one byte short", u"terminated", 9, platform::kMoreData, 10, ""},
+      {"terminated, exact fit", u"terminated", 10, platform::kSuccess, 10, "43003a005c0051000000"},
+      {"terminated: none added", u"terminated", 14, platform::kSuccess, 10, "43003a005c0051000000"},
+      {"no buffer bytes", u"one", 0, platform::kMoreData, 1, ""},
+      {"one byte, one spare", u"one", 2, platform::kSuccess, 1, "43"},
+      {"one byte, two spare", u"one", 3, platform::kSuccess, 1, "430000"},
+      {"ends in two NUL bytes", u"nul-pair-at-odd-end", 7, platform::kSuccess, 3, "430000"},
+      {"expand string, one spare", u"expand", 7, platform::kSuccess, 6, "250050002500"},
+      {"expand string, two spare", u"expand", 8, platform::kSuccess, 6, "2500500025000000"},
+      {"multi string, one spare", u"multi-odd", 10, platform::kSuccess, 9, "410000004200000043"},
+      {"multi string, two spare", u"multi-odd", 11, platform::kSuccess, 9,
+       "4100000042000000430000"},
+      {"binary: never a terminator", u"binary", 7, platform::kSuccess, 5, "00015c22ff"},
+  };
+  constexpr std::uint8_t kGuard = 0xa5;
+  platform::RegistryKey key = nullptr;
+  ASSERT_EQ(platform::OpenMachineKey(u"Software\\Contract\\Sizes", &key), platform::kSuccess);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> buffer(c.buffer_bytes + 8, kGuard);
+    std::uint32_t type = 0;
+    std::uint32_t size = c.buffer_bytes;
+    EXPECT_EQ(platform::QueryKeyValue(key, c.name, &type, buffer.data(), &size), c.status)
+        << c.rule;
+    EXPECT_EQ(size, c.size) << c.rule;
+    std::size_t end = buffer.size();
+    while (end > 0 && buffer[end - 1] == kGuard) {
+      --end;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string written;
+    for (std::size_t i = 0; i < end; ++i) {
+      written += kDigits[buffer[i] >> 4];
+      written += kDigits[buffer[i] & 15];
+    }
+    EXPECT_EQ(written, c.written) << c.rule;
+  }
+  platform::CloseMachineKey(key);
+}
+
 // 100 MB of other keys, with the product's key at the end: read whole, in
 // one pass, for a key that is there and one that is not. The file is made
 // once per build tree, and reused.
