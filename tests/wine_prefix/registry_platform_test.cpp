@@ -254,6 +254,70 @@ TEST_F(RegistryPrefix, EachBufferSizeGetsWhatWineWritesIntoIt) {
   platform::CloseMachineKey(key);
 }
 
+// Value names and forms as Wine wrote them (these lines are its own): the
+// key's default value is "@", names match with Wine's letter case folding
+// (not every pair a full Unicode folding makes), a name given twice is the
+// later line's, and dword data is little-endian whatever the form.
+TEST_F(RegistryPrefix, ValuesAreFoundAndDecodedAsWineReadsThem) {
+  Write(root_ / "system.reg",
+        "WINE REGISTRY Version 2\n#arch=win32\n\n[Software\\\\Contract\\\\Values] 1798188160\n"
+        "#time=1dd944be6d03b9e\n"
+        "@=\"d\"\n"
+        "\"other\"=\"o\"\n"
+        "\"Mixed\"=\"m\"\n"
+        "\"\\xc9t\\xc9\"=\"e\"\n"
+        "\"\\x3a3igma\"=\"s\"\n"
+        "\"s-long-\\x17f\"=\"l\"\n"
+        "\"kelvin-\\x212a\"=\"k\"\n"
+        "\"dotless-\\x131\"=\"i\"\n"
+        "\"\\xff21\"=\"f\"\n"
+        "\"twice\"=\"first\"\n"
+        "\"twice\"=\"second\"\n"
+        "\"dword\"=dword:12345678\n"
+        "\"dword-3\"=hex(4):78,56,34\n");
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  struct Case {
+    const char* rule;
+    const char16_t* name;
+    platform::Status status;
+    std::uint32_t type;
+    std::string data;  // the bytes stored
+  };
+  const auto text = [](const std::u16string& units) {
+    return test_text::Utf16LeBytes(units + u'\0');
+  };
+  const Case cases[] = {
+      {"the default value is @", u"", platform::kSuccess, 1, text(u"d")},
+      {"a named value", u"other", platform::kSuccess, 1, text(u"o")},
+      {"ASCII upper case", u"MIXED", platform::kSuccess, 1, text(u"m")},
+      {"ASCII lower case", u"mixed", platform::kSuccess, 1, text(u"m")},
+      {"Latin-1 letters fold", u"\u00e9T\u00e9", platform::kSuccess, 1, text(u"e")},
+      {"Greek letters fold", u"\u03c3IGMA", platform::kSuccess, 1, text(u"s")},
+      {"final sigma does not", u"\u03c2igma", platform::kFileNotFound, 0, ""},
+      {"long s is no s", u"s-long-s", platform::kFileNotFound, 0, ""},
+      {"the Kelvin sign is no k", u"kelvin-k", platform::kFileNotFound, 0, ""},
+      {"dotless i is no i", u"dotless-i", platform::kFileNotFound, 0, ""},
+      {"full-width letters fold", u"\uff41", platform::kSuccess, 1, text(u"f")},
+      {"the later of two lines", u"twice", platform::kSuccess, 1, text(u"second")},
+      {"dword: little-endian", u"dword", platform::kSuccess, 4, "\x78\x56\x34\x12"},
+      {"dword as hex(4): as stored", u"dword-3", platform::kSuccess, 4, "\x78\x56\x34"},
+  };
+  platform::RegistryKey key = nullptr;
+  ASSERT_EQ(platform::OpenMachineKey(u"Software\\Contract\\Values", &key), platform::kSuccess);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> buffer(1040);
+    std::uint32_t type = 0;
+    std::uint32_t size = 1040;
+    ASSERT_EQ(platform::QueryKeyValue(key, c.name, &type, buffer.data(), &size), c.status)
+        << c.rule;
+    if (c.status == platform::kSuccess) {
+      EXPECT_EQ(type, c.type) << c.rule;
+      EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + size), c.data) << c.rule;
+    }
+  }
+  platform::CloseMachineKey(key);
+}
+
 // 100 MB of other keys, with the product's key at the end: read whole, in
 // one pass, for a key that is there and one that is not. The file is made
 // once per build tree, and reused.
