@@ -318,6 +318,56 @@ TEST_F(RegistryPrefix, ValuesAreFoundAndDecodedAsWineReadsThem) {
   platform::CloseMachineKey(key);
 }
 
+// The view of a 32-bit process on a 64-bit prefix, as Wine gives it: a key
+// with a Wow6432Node subkey stands for that subkey, wherever it lies, and a
+// step that names Wow6432Node itself stays there; below Software\Classes, a
+// subkey missing from its Wow6432Node comes from the 64-bit view, one level
+// deep only.
+TEST_F(RegistryPrefix, TheThirtyTwoBitViewIsRedirectedAsWineRedirectsIt) {
+  Write(root_ / "system.reg",
+        "WINE REGISTRY Version 2\n#arch=win64\n\n"
+        "[Software\\\\Classes\\\\Contract Both] 1\n\"v\"=\"64\"\n"
+        "[Software\\\\Classes\\\\Contract Deep\\\\B] 1\n\"v\"=\"64\"\n"
+        "[Software\\\\Classes\\\\Contract Shared\\\\Sub] 1\n\"v\"=\"64\"\n"
+        "[Software\\\\Classes\\\\Wow6432Node\\\\Contract Both] 1\n\"v\"=\"32\"\n"
+        "[Software\\\\Classes\\\\Wow6432Node\\\\Contract Deep\\\\A] 1\n\"v\"=\"32\"\n"
+        "[System\\\\Contract\\\\WowChild\\\\Wow6432Node] 1\n\"v\"=\"node\"\n"
+        "[System\\\\Contract\\\\WowChild\\\\Wow6432Node\\\\Sub] 1\n\"v\"=\"32\"\n");
+  ScopedVariable prefix("WINEPREFIX", root_.string());
+  struct Case {
+    const char16_t* key;
+    const char* value;  // empty: the key cannot be opened
+  };
+  const Case cases[] = {
+      {u"System\\Contract\\WowChild\\Wow6432Node\\Sub", "32"},
+      {u"System\\Contract\\WowChild\\Wow6432Node\\Wow6432Node\\Sub", ""},
+      {u"Software\\Classes\\Contract Both", "32"},
+      {u"Software\\Classes\\Contract Shared\\Sub", "64"},
+      {u"Software\\Classes\\Contract Deep\\A", "32"},
+      {u"Software\\Classes\\Contract Deep\\B", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string key_text(c.key, c.key + std::char_traits<char16_t>::length(c.key));
+    platform::RegistryKey key = nullptr;
+    const platform::Status opened = platform::OpenMachineKey(c.key, &key);
+    if (*c.value == 0) {
+      EXPECT_EQ(opened, platform::kFileNotFound) << key_text;
+      continue;
+    }
+    ASSERT_EQ(opened, platform::kSuccess) << key_text;
+    std::vector<std::uint8_t> data(1040);
+    std::uint32_t type = 0;
+    std::uint32_t size = 1040;
+    EXPECT_EQ(platform::QueryKeyValue(key, u"v", &type, data.data(), &size), platform::kSuccess)
+        << key_text;
+    platform::CloseMachineKey(key);
+    const std::string value(c.value);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + size),
+              test_text::Utf16LeBytes(std::u16string(value.begin(), value.end()) + u'\0'))
+        << key_text;
+  }
+}
+
 // 100 MB of other keys, with the product's key at the end: read whole, in
 // one pass, for a key that is there and one that is not. The file is made
 // once per build tree, and reused.
