@@ -1,0 +1,121 @@
+// nsInstallStats::GetItem, the NSIS plug-in's one function: pops an item's
+// name off the NSIS stack and pushes that item's value. When the set has no
+// such item, or the set cannot be made, it pushes an empty string and sets
+// the installer's error flag, so that a script tells "no item" apart with
+// IfErrors.
+//
+// The same source builds the three flavours NSIS knows: with UNICODE the
+// stack holds UTF-16 (x86-unicode, amd64-unicode), without it the ANSI code
+// page (x86-ansi), into which the value is converted.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
+
+#include <nsis/pluginapi.h>
+
+#include "installstats.h"
+#include "interface/set_operations.h"
+
+namespace {
+
+// One buffer of NSIS's string size, released when it goes out of scope;
+// null when it could not be allocated.
+template <typename Unit>
+class StringBuffer {
+ public:
+  explicit StringBuffer(unsigned int units)
+      : text_(units == 0 ? nullptr : static_cast<Unit*>(std::calloc(units, sizeof(Unit)))) {}
+  ~StringBuffer() { std::free(text_); }
+  StringBuffer(const StringBuffer&) = delete;
+  StringBuffer& operator=(const StringBuffer&) = delete;
+
+  Unit* get() const { return text_; }
+
+ private:
+  Unit* text_;
+};
+
+// A set of mode 1, released when it goes out of scope; null when
+// CreateStats would have returned null.
+class OwnedStats {
+ public:
+  OwnedStats() : stats_(installstats::BuildStats(1)) {}
+  ~OwnedStats() {
+    if (stats_ != nullptr)
+      installstats::ReleaseStats(stats_);
+  }
+  OwnedStats(const OwnedStats&) = delete;
+  OwnedStats& operator=(const OwnedStats&) = delete;
+
+  Stats* get() const { return stats_; }
+
+ private:
+  Stats* stats_;
+};
+
+// The item's name as UTF-16, from the stack's text of at most units units.
+bool WideName(const TCHAR* name, wchar_t* wide, unsigned int units) {
+#ifdef UNICODE
+  lstrcpynW(wide, name, static_cast<int>(units));
+  return true;
+#else
+  return MultiByteToWideChar(CP_ACP, 0, name, -1, wide, static_cast<int>(units)) != 0;
+#endif
+}
+
+// Pushes value, cut to what a stack entry holds. In an ANSI installer a
+// character that the code page lacks becomes its default character.
+bool PushValue(const wchar_t* value, unsigned int units) {
+#ifdef UNICODE
+  (void)units;
+  pushstring(value);  // copies at most g_stringsize units, NUL included
+  return true;
+#else
+  StringBuffer<char> ansi(units);
+  if (ansi.get() == nullptr)
+    return false;
+  int written = WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.get(), static_cast<int>(units),
+                                    nullptr, nullptr);
+  if (written == 0) {
+    // Too long for the stack entry: keep the whole characters that fit.
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+      return false;
+    ansi.get()[units - 1] = '\0';
+  }
+  pushstring(ansi.get());
+  return true;
+#endif
+}
+
+// The value of the item named name, pushed; false when there is none.
+bool PushItemValue(const wchar_t* name, unsigned int units) {
+  OwnedStats stats;
+  if (stats.get() == nullptr)
+    return false;
+  StatsItem item;
+  while (installstats::HandOutNextItem(stats.get(), &item)) {
+    if (item.name != nullptr && std::wcscmp(item.name, name) == 0)
+      return PushValue(item.value, units);
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void __cdecl GetItem(HWND, int string_size, TCHAR* variables,
+                                                      stack_t** stacktop, extra_parameters* extra) {
+  EXDLL_INIT();
+  unsigned int units = g_stringsize;
+  StringBuffer<TCHAR> name(units);
+  StringBuffer<wchar_t> wide_name(units);
+  bool found = name.get() != nullptr && wide_name.get() != nullptr &&
+               popstringn(name.get(), static_cast<int>(units)) == 0 &&
+               WideName(name.get(), wide_name.get(), units) &&
+               PushItemValue(wide_name.get(), units);
+  if (!found) {
+    pushstring(TEXT(""));
+    if (extra != nullptr)
+      extra->exec_flags->exec_error = 1;
+  }
+}
