@@ -64,25 +64,39 @@ bool WideName(const TCHAR* name, wchar_t* wide, unsigned int units) {
 #endif
 }
 
-// Pushes value, cut to what a stack entry holds. In an ANSI installer a
-// character that the code page lacks becomes its default character.
+#ifndef UNICODE
+// Ends text after its whole characters that fit in units bytes, NUL
+// included, so that a double-byte character is never cut in two.
+void CutToWholeCharacters(char* text, unsigned int units) {
+  char* end = text;
+  while (*end != '\0') {
+    char* next = CharNextA(end);
+    if (static_cast<unsigned int>(next - text) >= units)
+      break;
+    end = next;
+  }
+  *end = '\0';
+}
+#endif
+
+// Pushes value, cut to what a stack entry of units units holds. In an ANSI
+// installer a character that the code page lacks becomes its default
+// character.
 bool PushValue(const wchar_t* value, unsigned int units) {
 #ifdef UNICODE
   (void)units;
-  pushstring(value);  // copies at most g_stringsize units, NUL included
+  pushstring(value);  // at most g_stringsize units, NUL included; a value is far shorter
   return true;
 #else
-  StringBuffer<char> ansi(units);
-  if (ansi.get() == nullptr)
+  int bytes = WideCharToMultiByte(CP_ACP, 0, value, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0)
     return false;
-  int written = WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.get(), static_cast<int>(units),
-                                    nullptr, nullptr);
-  if (written == 0) {
-    // Too long for the stack entry: keep the whole characters that fit.
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-      return false;
-    ansi.get()[units - 1] = '\0';
+  StringBuffer<char> ansi(static_cast<unsigned int>(bytes));
+  if (ansi.get() == nullptr ||
+      WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.get(), bytes, nullptr, nullptr) != bytes) {
+    return false;
   }
+  CutToWholeCharacters(ansi.get(), units);
   pushstring(ansi.get());
   return true;
 #endif

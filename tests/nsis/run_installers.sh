@@ -19,7 +19,6 @@ command -v "$makensis" >/dev/null || { echo "makensis not found (scripts/setup i
 rm -rf "$work"
 mkdir -p "$work"
 
-value=TestID=5.2.0.1184
 # installer, script, target, what it is built around (plugin, or the
 # architecture of the DLL it carries), expected report when it is not the
 # state's: "-".
@@ -57,23 +56,31 @@ new_prefix() {
   WINEARCH=$1 wineboot -i >/dev/null 2>&1
   wineserver -w
   mkdir -p "$WINEPREFIX/drive_c/ProgramData/Quelt"
-  printf '[Common]\r\nCompatibleInstall=5.2.0.1184\r\n' >"$WINEPREFIX/drive_c/ProgramData/Quelt/quelt5.ini"
 }
 
-# The report: UTF-16 after a byte-order mark, else ANSI (ASCII here).
+# The product's setting, in a UTF-16 INI file.
+write_setting() {
+  { printf '\xff\xfe'; printf '[Common]\r\nCompatibleInstall=%s\r\n' "$1" | iconv -f UTF-8 -t UTF-16LE; } \
+    >"$WINEPREFIX/drive_c/ProgramData/Quelt/quelt5.ini"
+}
+
+# The report: UTF-16 after a byte-order mark, else in the ANSI code page that
+# Wine gives the C.UTF-8 locale, Windows-1252.
 read_report() {
   if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = fffe ]; then
     iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r'
   else
-    tr -d '\r' <"$1"
+    iconv -f CP1252 -t UTF-8 "$1" | tr -d '\r'
   fi
 }
 
 failures=0
 prefix_arch=
-# prefix arch, registry view the value is added to (- for none), expected
-# report. States on the same arch share one prefix, so values added stay.
-while read -r arch view expected_here; do
+# prefix arch, registry view the value is added to (- for none), the
+# setting, expected report. States on the same arch share one prefix, so
+# values added stay. The last setting of each is not ASCII, which an x86-ansi
+# installer gets in its code page.
+while read -r arch view setting expected_here; do
   runnable=()
   for installer in "${installers[@]}"; do
     read -r name target expected <<<"$installer"
@@ -82,6 +89,7 @@ while read -r arch view expected_here; do
   done
   [ ${#runnable[@]} -gt 0 ] || continue
   [ "$arch" = "$prefix_arch" ] || { new_prefix "$arch"; prefix_arch=$arch; }
+  write_setting "$setting"
   if [ "$view" != - ]; then
     wine reg add 'HKLM\Software\QUELT Software\Quelt' /v DataFolder /t REG_SZ \
       /d 'C:\ProgramData\Quelt' /f "/reg:$view" >/dev/null
@@ -101,7 +109,7 @@ while read -r arch view expected_here; do
       got="(no report, exit $status)"
     fi
     left=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name 'ns*.tmp' | head -n 1)
-    row="$name in $arch, value in view $view"
+    row="$name, $arch prefix, value added in view $view, setting $setting"
     # A pattern (the user's temp folder differs), with _ for a blank.
     # shellcheck disable=SC2053
     if [[ $got != ${expected//_/ } ]]; then
@@ -116,10 +124,12 @@ while read -r arch view expected_here; do
     fi
   done
 done <<STATES
-win32 - none
-win32 32 $value
-win64 64 none
-win64 32 $value
+win32 - 5.2.0.1184 none
+win32 32 5.2.0.1184 TestID=5.2.0.1184
+win32 - 5.2.0-ß€ TestID=5.2.0-ß€
+win64 64 5.2.0.1184 none
+win64 32 5.2.0.1184 TestID=5.2.0.1184
+win64 - 5.2.0-ß€ TestID=5.2.0-ß€
 STATES
 
 stop_prefix
