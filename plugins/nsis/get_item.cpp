@@ -121,12 +121,18 @@ extern "C" __declspec(dllexport) void __cdecl GetItem(HWND, int string_size, TCH
                                                       stack_t** stacktop, extra_parameters* extra) {
   EXDLL_INIT();
   unsigned int units = g_stringsize;
+  bool found = false;
   StringBuffer<TCHAR> name(units);
-  StringBuffer<wchar_t> wide_name(units);
-  bool found = name.get() != nullptr && wide_name.get() != nullptr &&
-               popstringn(name.get(), static_cast<int>(units)) == 0 &&
-               WideName(name.get(), wide_name.get(), units) &&
-               PushItemValue(wide_name.get(), units);
+  if (name.get() == nullptr) {
+    // The name still leaves the stack, so that the script's Pop takes the
+    // empty string pushed below and the stack stays as the script expects.
+    TCHAR discarded[1];
+    popstringn(discarded, 1);
+  } else if (popstringn(name.get(), static_cast<int>(units)) == 0) {
+    StringBuffer<wchar_t> wide_name(units);
+    found = wide_name.get() != nullptr && WideName(name.get(), wide_name.get(), units) &&
+            PushItemValue(wide_name.get(), units);
+  }
   if (!found) {
     pushstring(TEXT(""));
     if (extra != nullptr)
