@@ -183,8 +183,10 @@ SHIM
     unpack "$out/$zip_name" "$work/signed"
     signed=$work/signed/$top
     (cd "$signed" && sha256sum --quiet -c SHA256SUMS) || fail "the signed archive's SHA256SUMS"
-    pes=$(cd "$signed" && find . -type f \( -name '*.dll' -o -name '*.exe' \) | LC_ALL=C sort)
-    [ "$(echo "$pes" | wc -l)" -eq 7 ] || fail "7 PEs expected in the archive: $pes"
+    # The PEs of the unsigned archive, each of which must now be signed.
+    unpack "$first" "$work/unsigned"
+    pes=$(cd "$work/unsigned/$top" && find . -type f \( -name '*.dll' -o -name '*.exe' \) | LC_ALL=C sort)
+    [ -n "$pes" ] || fail "no PE in the archive"
     for pe in $pes; do
       osslsigncode verify -CAfile "$keys/cert.pem" -in "$signed/$pe" >"$work/verify.log" 2>&1 ||
         { cat "$work/verify.log"; fail "${pe#./} does not verify"; }
