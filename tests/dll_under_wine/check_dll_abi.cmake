@@ -2,13 +2,23 @@
 # `objdump -p` prints them: an image for ARCH (x86: 32-bit PE32, x64: PE32+)
 # that exports exactly CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by
 # name and imports from nothing but the system DLLs found on every Windows
-# machine. A DLL that links the collector for another host gives its own
-# exports (NAME@ORDINAL, in ordinal order) and the host's DLLs it may import
-# besides those.
+# machine. Another DLL gives its own NAME@ORDINAL list, sorted by name, as
+# EXPORTS and the system DLLs it may import as IMPORTS.
 #
 #   cmake -DDLL=path/installstats.dll -DARCH=x86|x64 -DOBJDUMP=i686-w64-mingw32-objdump
-#         [-DEXPORTS=NAME@1;...] [-DEXTRA_IMPORTS=msi.dll;...] -P check_dll_abi.cmake
+#         [-DEXPORTS=NAME@ORDINAL;...] [-DIMPORTS=NAME.dll;...] -P check_dll_abi.cmake
 cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
+endif()
+if(NOT DEFINED IMPORTS)
+  set(IMPORTS kernel32.dll advapi32.dll msvcrt.dll)
+endif()
+list(LENGTH EXPORTS export_count)
+# objdump prints the counts in hexadecimal, padded with zeros.
+math(EXPR export_count_hex "${export_count}" OUTPUT_FORMAT HEXADECIMAL)
+string(REPLACE "0x" "0*" export_count_hex "${export_count_hex}")
 
 if(ARCH STREQUAL "x86")
   set(format "pei-i386")
@@ -24,14 +34,6 @@ endif()
 if(NOT DEFINED OBJDUMP OR OBJDUMP STREQUAL "")
   set(OBJDUMP ${default_objdump})
 endif()
-if(NOT DEFINED EXPORTS)
-  set(EXPORTS "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
-endif()
-# objdump prints the tables' sizes as 8 hexadecimal digits.
-list(LENGTH EXPORTS export_count)
-math(EXPR export_count_field "${export_count}" OUTPUT_FORMAT HEXADECIMAL)
-string(REPLACE "0x" "0000000" export_count_field "${export_count_field}")
-string(REGEX MATCH "........$" export_count_field "${export_count_field}")
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
   OUTPUT_VARIABLE headers ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -60,9 +62,9 @@ else()
   fail("no export table")
   set(base 0)
 endif()
-require("Export Address Table[ \t]+${export_count_field}\n"
+require("Export Address Table[ \t]+${export_count_hex}\n"
   "the export address table does not hold exactly ${export_count} entries")
-require("\\[Name Pointer/Ordinal\\] Table[ \t]+${export_count_field}\n"
+require("\\[Name Pointer/Ordinal\\] Table[ \t]+${export_count_hex}\n"
   "the export name table does not hold exactly ${export_count} names")
 if(headers MATCHES "Forwarder RVA")
   fail("an export is forwarded to another DLL")
@@ -105,9 +107,8 @@ foreach(line IN LISTS import_lines)
   string(TOLOWER "${name}" name)
   list(APPEND imports "${name}")
 endforeach()
-set(allowed_imports kernel32.dll advapi32.dll msvcrt.dll ${EXTRA_IMPORTS})
 foreach(name IN LISTS imports)
-  if(NOT name IN_LIST allowed_imports)
+  if(NOT name IN_LIST IMPORTS)
     fail("imports ${name}")
   endif()
 endforeach()
