@@ -14,7 +14,7 @@
 ;
 ; and run it with:
 ;
-;   installstats-example.exe /VERYSILENT /SUPPRESSMSGBOXES /REPORT=C:\report.txt
+;   Output\installstats-example.exe /VERYSILENT /SUPPRESSMSGBOXES /REPORT=C:\report.txt
 ;
 ; The [Code] section's declarations and GetStatsItem are meant to be copied
 ; into a script of your own.
