@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run_wix_example.sh PACKAGE.msi x86|x64 WORK_DIR PREFIX_HELPER
 # Installs the WiX example package, built for x86 or x64, with msiexec under
-# Wine row by row (the rows of the table for that architecture). Each row sets the product's
-# state, installs the package silently with a verbose log, and compares:
+# Wine row by row (the rows of the table for that architecture). Each row
+# sets the product's state, installs the package silently with a verbose log,
+# and compares:
 #   the package's report (registry value TestID: the property, or "none"),
 #   the action's first line in the log, and whether the log's closing dump
 #   of properties holds INSTALLSTATS_TESTID at all;
