@@ -147,9 +147,14 @@ std::size_t IniDecoder::Finish(char16_t* units) {
   if (encoding_ == Encoding::kUndecided) {
     return FlushUndecided(units);
   }
-  // A last byte without its pair is no unit: Wine pairs it with whatever
-  // lies after the file in its memory, which is no content of the file.
-  has_odd_byte_ = false;
+  if (has_odd_byte_) {
+    // A last byte without its pair is still a unit: Wine pairs it with the
+    // byte after the file in its memory, taken here as the 0 that fresh
+    // memory holds, in either byte order.
+    has_odd_byte_ = false;
+    units[0] = odd_byte_;
+    return 1;
+  }
   if (pending_length_ != 0) {
     pending_length_ = 0;
     units[0] = kReplacementUnit;
