@@ -12,6 +12,7 @@
 #include "failing_allocation.h"
 #include "platform/platform.h"
 #include "prefix_tree.h"
+#include "utf16_bytes.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ std::string ShortLines(const std::string& section) {
 }
 
 std::string Utf16Le(const std::string& ascii) {
-  std::string bytes = "\xff\xfe";
-  for (char c : ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
+  return test_text::kUtf16LeMark +
+         test_text::Utf16LeBytes(std::u16string(ascii.begin(), ascii.end()));
 }
 
 TEST(IniMemory, PeakStaysUnderAMebibyte) {
