@@ -76,33 +76,19 @@ bool EncodeHostName(const char16_t* units, std::size_t count, char* out) {
     } else if (IsLowSurrogate(units[index])) {
       return false;
     }
-    std::uint8_t encoded[4];
-    std::size_t size;
-    if (point < 0x80) {
-      encoded[0] = static_cast<std::uint8_t>(point);
-      size = 1;
-    } else if (point < 0x800) {
-      encoded[0] = static_cast<std::uint8_t>(0xC0 | (point >> 6));
-      encoded[1] = static_cast<std::uint8_t>(0x80 | (point & 0x3F));
-      size = 2;
-    } else if (point < 0x10000) {
-      encoded[0] = static_cast<std::uint8_t>(0xE0 | (point >> 12));
-      encoded[1] = static_cast<std::uint8_t>(0x80 | ((point >> 6) & 0x3F));
-      encoded[2] = static_cast<std::uint8_t>(0x80 | (point & 0x3F));
-      size = 3;
-    } else {
-      encoded[0] = static_cast<std::uint8_t>(0xF0 | (point >> 18));
-      encoded[1] = static_cast<std::uint8_t>(0x80 | ((point >> 12) & 0x3F));
-      encoded[2] = static_cast<std::uint8_t>(0x80 | ((point >> 6) & 0x3F));
-      encoded[3] = static_cast<std::uint8_t>(0x80 | (point & 0x3F));
-      size = 4;
-    }
+    std::size_t size = point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
     if (size > kHostNameMax - length) {
       return false;
     }
-    for (std::size_t byte = 0; byte < size; ++byte) {
-      out[length++] = static_cast<char>(encoded[byte]);
+    // Continuation bytes of six bits each, from the last one back; the lead
+    // carries the rest after the marker of the sequence's size.
+    static constexpr std::uint8_t kLeadMarker[] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+    for (std::size_t byte = size - 1; byte > 0; --byte) {
+      out[length + byte] = static_cast<char>(0x80 | (point & 0x3F));
+      point >>= 6;
     }
+    out[length] = static_cast<char>(kLeadMarker[size] | point);
+    length += size;
   }
   out[length] = '\0';
   return true;
