@@ -1,6 +1,5 @@
 #include "platform/wine_prefix/ini/ini_decoding.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/wine_prefix/common/text.h"
@@ -65,21 +64,16 @@ std::size_t IniDecoder::DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t c
                                         char16_t* units) {
   std::size_t written = 0;
   std::size_t next = 0;
-  if (held_length_ != 0) {
-    std::uint8_t joined[4];
-    std::memcpy(joined, held_, held_length_);
-    std::size_t taken = std::min<std::size_t>(count, sizeof joined - held_length_);
-    std::memcpy(joined + held_length_, bytes, taken);
-    Utf8Sequence sequence = DecodeUtf8(joined, joined + held_length_ + taken);
-    if (sequence.kind == Utf8Sequence::Kind::kCutShort) {
-      std::memcpy(held_, joined, held_length_ + taken);
-      held_length_ = static_cast<std::uint8_t>(held_length_ + taken);
-      return 0;
+  // The held bytes open a sequence that the next bytes complete, one by
+  // one: only the last one added can end it, or turn out to begin the next.
+  while (held_length_ != 0 && next < count) {
+    held_[held_length_++] = bytes[next++];
+    Utf8Sequence sequence = DecodeUtf8(held_, held_ + held_length_);
+    if (sequence.kind != Utf8Sequence::Kind::kCutShort) {
+      written += PutSequence(sequence, units);
+      next -= held_length_ - sequence.length;
+      held_length_ = 0;
     }
-    written += PutSequence(sequence, units);
-    // The held bytes open the sequence, so it spans at least them.
-    next = sequence.length - held_length_;
-    held_length_ = 0;
   }
   while (next < count) {
     Utf8Sequence sequence = DecodeUtf8(bytes + next, bytes + count);

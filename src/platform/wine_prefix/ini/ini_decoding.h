@@ -41,7 +41,7 @@ class IniDecoder {
   Encoding encoding_ = Encoding::kUndecided;
   // Bytes of the last piece that wait for the next: the head while it may be
   // a mark, a UTF-8 sequence cut short, or the first byte of a UTF-16 unit.
-  std::uint8_t held_[3] = {};
+  std::uint8_t held_[4] = {};
   std::uint8_t held_length_ = 0;
 };
 
