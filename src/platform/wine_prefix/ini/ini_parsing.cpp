@@ -72,7 +72,12 @@ IniParser::IniParser(const char16_t* section, const char16_t* key, char16_t* val
 
 void IniParser::Feed(const char16_t* units, std::size_t count) {
   for (std::size_t i = 0; i < count && phase_ != Phase::kDone; ++i) {
-    Put(units[i]);
+    while (IgnoringLine() && i < count && !IsLineEnd(units[i])) {
+      ++i;  // only where the line ends matters
+    }
+    if (i < count) {
+      Put(units[i]);
+    }
   }
 }
 
@@ -153,11 +158,13 @@ void IniParser::PutValueUnit(char16_t unit) {
 }
 
 void IniParser::EndLine() {
-  Line line = line_;
-  line_ = Line();
-  if (!line.started) {
-    return;
+  if (line_.started) {
+    ApplyLineRule(line_);
+    line_ = Line();
   }
+}
+
+void IniParser::ApplyLineRule(const Line& line) {
   if (line.bracketed && line.closed) {
     if (phase_ == Phase::kInSection) {
       phase_ = Phase::kDone;  // the next section begins: the key is not there

@@ -103,6 +103,8 @@ class IniParser {
   void Put(char16_t unit);
   void PutValueUnit(char16_t unit);
   void EndLine();
+  // The rules of the file's lines, applied to what one line showed.
+  void ApplyLineRule(const Line& line);
 
   IniName section_;
   IniName key_;
