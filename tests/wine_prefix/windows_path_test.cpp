@@ -16,7 +16,7 @@
 
 #include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/paths/windows_path.h"
-#include "platform/wine_prefix/paths/windows_path_names.h"
+#include "platform/wine_prefix/paths/windows_path_lookup.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
 #include "prefix_tree.h"
 
