@@ -20,26 +20,14 @@
 #include "platform/wine_prefix/paths/windows_path_names.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
 #include "prefix_tree.h"
+#include "utf16_bytes.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
-// A path as a failure names it: printable ASCII as it is, any other unit as
-// \uXXXX.
+// A path as a failure names it.
 std::string Named(std::u16string_view path) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string named = "path \"";
-  for (char16_t unit : path) {
-    if (unit >= 0x20 && unit < 0x7f) {
-      named += static_cast<char>(unit);
-    } else {
-      named += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) {
-        named += kDigits[(unit >> shift) & 15];
-      }
-    }
-  }
-  return named + "\"";
+  return "path \"" + test_text::Readable(path) + "\"";
 }
 
 std::u16string Full(const std::u16string& path, FullPathKind* kind) {
