@@ -9,32 +9,26 @@
 // page (x86-ansi), into which the value is converted.
 #include <windows.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <cwchar>
 
 #include <nsis/pluginapi.h>
 
 #include "installstats.h"
 #include "interface/set_operations.h"
+#include "memory/growable_buffer.h"
 
 namespace {
 
-// One buffer of NSIS's string size, released when it goes out of scope;
-// null when it could not be allocated.
+using installstats::GrowableBuffer;
+
+// Room for a text of NSIS's string size, units units with the NUL, through
+// the library's allocator like every other allocation; false for lack of
+// memory (or a string size of 0, which holds no text).
 template <typename Unit>
-class StringBuffer {
- public:
-  explicit StringBuffer(unsigned int units)
-      : text_(units == 0 ? nullptr : static_cast<Unit*>(std::calloc(units, sizeof(Unit)))) {}
-  ~StringBuffer() { std::free(text_); }
-  StringBuffer(const StringBuffer&) = delete;
-  StringBuffer& operator=(const StringBuffer&) = delete;
-
-  Unit* get() const { return text_; }
-
- private:
-  Unit* text_;
-};
+bool MakeRoom(GrowableBuffer<Unit>* text, unsigned int units) {
+  return units != 0 && text->Resize(units);
+}
 
 // A set of mode 1, released when it goes out of scope; null when
 // CreateStats would have returned null.
@@ -91,13 +85,13 @@ bool PushValue(const wchar_t* value, unsigned int units) {
   int bytes = WideCharToMultiByte(CP_ACP, 0, value, -1, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0)
     return false;
-  StringBuffer<char> ansi(static_cast<unsigned int>(bytes));
-  if (ansi.get() == nullptr ||
-      WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.get(), bytes, nullptr, nullptr) != bytes) {
+  GrowableBuffer<char> ansi;
+  if (!ansi.Resize(static_cast<std::size_t>(bytes)) ||
+      WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.Data(), bytes, nullptr, nullptr) != bytes) {
     return false;
   }
-  CutToWholeCharacters(ansi.get(), units);
-  pushstring(ansi.get());
+  CutToWholeCharacters(ansi.Data(), units);
+  pushstring(ansi.Data());
   return true;
 #endif
 }
@@ -122,16 +116,16 @@ extern "C" __declspec(dllexport) void __cdecl GetItem(HWND, int string_size, TCH
   EXDLL_INIT();
   unsigned int units = g_stringsize;
   bool found = false;
-  StringBuffer<TCHAR> name(units);
-  if (name.get() == nullptr) {
+  GrowableBuffer<TCHAR> name;
+  if (!MakeRoom(&name, units)) {
     // The name still leaves the stack, so that the script's Pop takes the
     // empty string pushed below and the stack stays as the script expects.
     TCHAR discarded[1];
     popstringn(discarded, 1);
-  } else if (popstringn(name.get(), static_cast<int>(units)) == 0) {
-    StringBuffer<wchar_t> wide_name(units);
-    found = wide_name.get() != nullptr && WideName(name.get(), wide_name.get(), units) &&
-            PushItemValue(wide_name.get(), units);
+  } else if (popstringn(name.Data(), static_cast<int>(units)) == 0) {
+    GrowableBuffer<wchar_t> wide_name;
+    found = MakeRoom(&wide_name, units) && WideName(name.Data(), wide_name.Data(), units) &&
+            PushItemValue(wide_name.Data(), units);
   }
   if (!found) {
     pushstring(TEXT(""));

@@ -101,20 +101,15 @@ int wmain(int argc, wchar_t** argv) {
   const UINT opened = MsiOpenPackageW(argv[1], &install);
   if (CHECK_MSG(product.empty(), product) && CHECK_MSG(ini.empty(), ini) &&
       CHECK_MSG(opened == ERROR_SUCCESS, "MsiOpenPackage: " + std::to_string(opened))) {
-    const struct {
-      const char* name;
-      failing_allocation::Failure failure;
-    } modes[] = {{"one allocation fails", failing_allocation::Failure::kOnce},
-                 {"every allocation from one on fails", failing_allocation::Failure::kFromThenOn}};
-    for (const auto& mode : modes) {
+    for (const auto& way : failing_allocation::kFailureWays) {
       bool left_unset = false;
       const std::size_t runs = failing_allocation::SweepAllocations(
-          mode.failure, [&](std::size_t number, failing_allocation::Failure failure) {
-            CheckScope scope(std::string(mode.name) + ", number " + std::to_string(number));
+          way.failure, [&](std::size_t number, failing_allocation::Failure failure) {
+            CheckScope scope(std::string(way.words) + ", number " + std::to_string(number));
             RunAction(install, failure, &left_unset);
           });
-      std::printf("%s: %zu allocations failed in turn\n", mode.name, runs - 1);
-      CheckScope scope(mode.name);
+      std::printf("%s: %zu allocations failed in turn\n", way.words, runs - 1);
+      CheckScope scope(way.words);
       CHECK_MSG(runs > 2, "the action made fewer than two allocations");
       CHECK_MSG(left_unset, "no failure left the property unset");
     }

@@ -23,6 +23,15 @@ using SweptWork = std::function<void(std::size_t number, Failure failure)>;
 // is work that never completes.
 std::size_t SweepAllocations(Failure failure, const SweptWork& work, std::size_t limit = 10000);
 
+// Both ways of failing, each with the words a test prints for it.
+struct FailureWay {
+  const char* words;
+  Failure failure;
+};
+inline constexpr FailureWay kFailureWays[] = {
+    {"one allocation fails", Failure::kOnce},
+    {"every allocation from one on fails", Failure::kFromThenOn}};
+
 }  // namespace failing_allocation
 
 #endif  // INSTALLSTATS_TESTS_SUPPORT_ALLOCATION_SWEEP_H
