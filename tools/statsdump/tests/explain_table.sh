@@ -22,6 +22,10 @@ drive_c=$WINEPREFIX/drive_c
 folder_unix=$drive_c/ProgramData/Quelt
 ini=$folder_unix/quelt5.ini
 product='Software\QUELT Software\Quelt'
+product32='Software\Wow6432Node\QUELT Software\Quelt'
+# Debian's wine runs reg as a 32-bit program; this is the 64-bit loader.
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || wine64=wine64
 
 cleanup() { sh "$wine_prefix" stop "$WINEPREFIX"; }
 trap cleanup EXIT
@@ -49,22 +53,23 @@ hex_of() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -
 # its values in the registry files' syntax, or "-" for no key.
 set_registry() {
   if [ "$platform" = wine ]; then
+    # In UTF-16, as regedit writes it (reg takes hex(1) data as it is only
+    # then), imported by the 64-bit reg, which sees both views as they are.
     local file=$work/state.reg
     {
       printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-      printf '[-HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\QUELT Software\\Quelt]\r\n\r\n'
-      printf '[-HKEY_LOCAL_MACHINE\\%s]\r\n\r\n' "$product"
-      [ "$1" != - ] && printf '[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\QUELT Software\\Quelt]\r\n%s\r\n\r\n' "$1"
-      [ "$2" != - ] && printf '[HKEY_LOCAL_MACHINE\\%s]\r\n%s\r\n\r\n' "$product" "$2"
-    } >"$file"
-    wine reg.exe import "$(winepath -w "$file")" >/dev/null 2>&1
+      printf '[-HKEY_LOCAL_MACHINE\\%s]\r\n\r\n' "$product32" "$product"
+      [ "$1" = - ] || printf '[HKEY_LOCAL_MACHINE\\%s]\r\n%s\r\n\r\n' "$product32" "$1"
+      [ "$2" = - ] || printf '[HKEY_LOCAL_MACHINE\\%s]\r\n%s\r\n\r\n' "$product" "$2"
+    } | iconv -f UTF-8 -t UTF-16 >"$file"
+    "$wine64" reg import "$(winepath -w "$file")" >/dev/null 2>&1
   else
     {
       printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n'
       # As in a prefix Wine made, the 32-bit view's folder holds other keys.
       printf '[Software\\\\Wow6432Node\\\\Microsoft] 1797959245\n\n'
-      [ "$1" != - ] && printf '[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1797959245\n%s\n\n' "$1"
-      [ "$2" != - ] && printf '[Software\\\\QUELT Software\\\\Quelt] 1797959245\n%s\n\n' "$2"
+      [ "$1" = - ] || printf '[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1797959245\n%s\n\n' "$1"
+      [ "$2" = - ] || printf '[Software\\\\QUELT Software\\\\Quelt] 1797959245\n%s\n\n' "$2"
     } >"$WINEPREFIX/system.reg"
   fi
 }
@@ -180,9 +185,9 @@ check "healthy" \
   setting.units=10 setting.cut=null setting.empty_because=null \
   result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
 
-# The data as stored, every unit counted: a unit after the terminator, and an
-# odd last byte.
-set_registry "\"DataFolder\"=hex(1):$(hex_of 'C:\ProgramData\Quelt'),00,00,78,00" -
+# The data as stored, every unit counted: units after the terminator, and
+# (natively: Wine's reg stores a terminator after it) an odd last byte.
+set_registry "\"DataFolder\"=hex(1):$(hex_of 'C:\ProgramData\Quelt'),00,00,00,00" -
 check "one unit after the NUL" \
   'value     DataFolder: REG_SZ, 44 bytes, 20 units, terminated, 1 unit after the NUL ignored' \
   'result    TestID=5.2.0.1184' \
@@ -190,11 +195,13 @@ check "one unit after the NUL" \
 set_registry "\"DataFolder\"=hex(1):$(hex_of 'C:\ProgramData\Quelt'),00,00,78,00,79,00,00,00" -
 check "units after the NUL" \
   'value     DataFolder: REG_SZ, 48 bytes, 20 units, terminated, 3 units after the NUL ignored'
-set_registry "\"DataFolder\"=hex(1):$(hex_of 'C:\ProgramData\Quelt'),41" -
-check "odd size, no terminator" \
-  'value     DataFolder: REG_SZ, 41 bytes, 20 units, not terminated, odd size: the last byte ignored' \
-  'result    TestID=5.2.0.1184' \
-  -- value.terminated=false value.odd_size=true value.units_after_nul=0
+if [ "$platform" = native ]; then
+  set_registry "\"DataFolder\"=hex(1):$(hex_of 'C:\ProgramData\Quelt'),41" -
+  check "odd size, no terminator" \
+    'value     DataFolder: REG_SZ, 41 bytes, 20 units, not terminated, odd size: the last byte ignored' \
+    'result    TestID=5.2.0.1184' \
+    -- value.terminated=false value.odd_size=true value.units_after_nul=0
+fi
 
 # Path forms.
 set_folder 'ProgramData\Quelt'
