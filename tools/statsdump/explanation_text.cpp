@@ -2,7 +2,6 @@
 // steps.
 #include <string>
 
-#include "collect/collect_stats.h"
 #include "explanation_facts.h"
 #include "utf16_to_utf8.h"
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """explain_json.py native|wine [MEMBER=JSON...] < OUTPUT
+explain_json.py --members
+
 
 OUTPUT, from `statsdump --explain --json`, must be one JSON object of format 1:
 every object with exactly the members below, each of its one type or null
 (a step's object is null when the step was not reached). On Windows the
 native-only facts are null. Each MEMBER (a dotted path, "ini_file.missing")
 must then hold the given JSON value. Prints what is wrong and exits 1.
+--members prints the name of every member of the shape, one a line.
 """
 import json
 import sys
@@ -81,7 +84,21 @@ def member(document, path):
     return document
 
 
+def member_names(shape):
+    if isinstance(shape, tuple):
+        shape = shape[1]
+    if not isinstance(shape, dict):
+        return []
+    names = []
+    for name, member in shape.items():
+        names += [name] + member_names(member)
+    return names
+
+
 def main():
+    if sys.argv[1:] == ["--members"]:
+        print("\n".join(dict.fromkeys(member_names(SHAPE))))
+        return 0
     platform, expectations = sys.argv[1], sys.argv[2:]
     text = sys.stdin.read()
     try:
