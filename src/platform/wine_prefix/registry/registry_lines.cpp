@@ -1,25 +1,16 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstring>
 
-#include "platform/wine_prefix/common/regular_file.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_byte_scan.h"
 
 namespace installstats::wine_prefix {
 
-LineReader::~LineReader() {
-  if (descriptor_ >= 0) {
-    close(descriptor_);
-  }
-}
+LineReader::~LineReader() = default;
 
 bool LineReader::OpenFile(const char* path) {
-  descriptor_ = OpenRegularFile(path, nullptr);
-  return descriptor_ >= 0;
+  return file_.Open(path);
 }
 
 void LineReader::OpenMemory(const char* bytes, std::size_t size, std::size_t chunk) {
@@ -32,17 +23,12 @@ bool LineReader::ReadMore() {
   char* at = buffer_.Data() + filled_;
   std::size_t room = buffer_.Capacity() - filled_;
   long got = 0;
-  if (descriptor_ >= 0) {
-    for (;;) {
-      ssize_t count = read(descriptor_, at, room);
-      if (count >= 0 || errno != EINTR) {
-        got = static_cast<long>(count);
-        break;
-      }
-    }
-    if (got < 0) {
+  if (file_.IsOpen()) {
+    std::size_t count = 0;
+    if (!file_.Read(at, room, &count)) {
       return false;
     }
+    got = static_cast<long>(count);
   } else {
     std::uint64_t left = source_ < memory_size_ ? memory_size_ - source_ : 0;
     std::size_t count = room < memory_chunk_ ? room : memory_chunk_;
@@ -240,7 +226,7 @@ bool LineReader::Seek(std::uint64_t offset) {
     return true;
   }
   front_line_start_ = true;
-  if (descriptor_ >= 0 && lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (file_.IsOpen() && !file_.Seek(offset)) {
     return false;
   }
   base_ = offset;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/common/regular_file.h"
 
 namespace installstats::wine_prefix {
 
@@ -64,7 +65,7 @@ class LineReader {
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
 
-  int descriptor_ = -1;
+  RegularFile file_;
   const char* memory_ = nullptr;
   std::size_t memory_size_ = 0;
   std::size_t memory_chunk_ = 0;
