@@ -391,7 +391,16 @@ if [ "$platform" = native ]; then
     "$key: not opened: absent (error 2)" \
     "registry  the prefix $work/missing-prefix (from \$WINEPREFIX) does not exist" \
     -- source.prefix_exists=false source.system_reg_readable=false source.win64=null \
-    source.wineserver_folder=null source.wineserver_running=false
+    source.wineserver_folder=null source.wineserver_running=false registry.has_64_bit_view=null \
+    registry.in_64_bit_view=null
+  mkdir -p "$work/home/.wine"
+  WINEPREFIX='' HOME=$work/home check "prefix without system.reg, from HOME" \
+    "registry  the prefix $work/home/.wine (from \$HOME) has no readable system.reg" \
+    -- source.prefix_named_by='"HOME"' "source.prefix=\"$work/home/.wine\"" \
+    source.prefix_exists=true source.system_reg_readable=false
+  WINEPREFIX='' HOME='' check "no prefix named" \
+    'registry  no Wine prefix: neither WINEPREFIX nor HOME is set' \
+    -- source.prefix_named_by=null source.prefix=null source.system_reg=null
 
   # A wineserver running for the prefix: what it holds may not be in
   # system.reg yet. The line goes once the server has gone.
