@@ -45,10 +45,8 @@ Machine MachineOf(const unsigned char* bytes, std::size_t count) {
       }
     }
   }
-  if (count >= 5 && std::memcmp(bytes,
-                                "\x7F"
-                                "ELF",
-                                4) == 0) {
+  constexpr unsigned char kElfMagic[] = {0x7F, 'E', 'L', 'F'};
+  if (count >= 5 && std::memcmp(bytes, kElfMagic, sizeof kElfMagic) == 0) {
     return bytes[4] == 1 ? Machine::kElf32 : bytes[4] == 2 ? Machine::kElf64 : Machine::kUnknown;
   }
   return Machine::kUnknown;

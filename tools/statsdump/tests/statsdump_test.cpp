@@ -60,6 +60,7 @@ const char kOtherMachineHint[] =
 const char kOtherMachineHint[] = "; it is a 32-bit library: a 32-bit build of statsdump loads it\n";
 #endif
 
+// Only as much as names the machine: the loader refuses the rest.
 std::string OtherMachineLibrary() {
   std::string bytes(512, '\0');
 #if defined(_WIN32)
@@ -69,9 +70,8 @@ std::string OtherMachineLibrary() {
   bytes[0x44] = static_cast<char>(kOtherMachine & 0xFF);
   bytes[0x45] = static_cast<char>(kOtherMachine >> 8);
 #else
-  bytes.replace(0, 4,
-                "\x7F"
-                "ELF");
+  bytes[0] = 0x7F;
+  bytes.replace(1, 3, "ELF");
   bytes[4] = 1;   // ELFCLASS32
   bytes[5] = 1;   // little-endian
   bytes[6] = 1;   // version

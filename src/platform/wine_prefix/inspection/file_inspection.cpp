@@ -32,22 +32,8 @@ bool Resolve(const char16_t* path, wine_prefix::HostPath* file) {
     return false;
   }
   if (IsDriveRoot(path)) {
-    const char link[] = {'/',
-                         'd',
-                         'o',
-                         's',
-                         'd',
-                         'e',
-                         'v',
-                         'i',
-                         'c',
-                         'e',
-                         's',
-                         '/',
-                         static_cast<char>(path[0] | 0x20),
-                         ':',
-                         '\0'};
-    return file->Append(prefix.CStr()) && file->Append(link);
+    const char letter[] = {static_cast<char>(path[0] | 0x20), ':', '\0'};
+    return file->Append(prefix.CStr()) && file->Append("/dosdevices/") && file->Append(letter);
   }
   return wine_prefix::ResolveWindowsPath(prefix.CStr(), path, file);
 }
