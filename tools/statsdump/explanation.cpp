@@ -17,10 +17,6 @@ constexpr char16_t kNoKeyDefault[] = u"\u0001statsdump: no key\u0001";
 // Room for the explanation's second read of a setting that filled the buffer.
 constexpr std::uint32_t kLongReadUnits = 32768;
 
-std::string Utf8(const std::u16string& text) {
-  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text.c_str()));
-}
-
 bool EndsWith(const std::u16string& text, const std::u16string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -28,7 +24,7 @@ bool EndsWith(const std::u16string& text, const std::u16string& tail) {
 
 RegistryFacts OpenFacts(const RecordedCall& call) {
   RegistryFacts registry;
-  registry.key = "HKEY_LOCAL_MACHINE\\" + Utf8(call.sub_key);
+  registry.key = "HKEY_LOCAL_MACHINE\\" + Utf16ToUtf8(call.sub_key);
   registry.status = call.status;
   if (call.status == platform::kFileNotFound) {
     registry.in_64_bit_view = inspection::FindMachineKeyIn64BitView(call.sub_key.c_str());
@@ -51,7 +47,7 @@ StringShape ShapeOf(const std::vector<std::uint8_t>& data) {
 
 ValueFacts QueryFacts(const RecordedCall& call) {
   ValueFacts value;
-  value.name = Utf8(call.value_name);
+  value.name = Utf16ToUtf8(call.value_name);
   value.status = call.status;
   value.room = call.room;
   if (call.status == platform::kSuccess) {
@@ -105,9 +101,9 @@ EmptyBecause EmptyReason(const RecordedCall& call, bool file_found) {
 
 SettingFacts SettingOf(const RecordedCall& call, bool file_found) {
   SettingFacts setting;
-  setting.section = Utf8(call.section);
-  setting.key = Utf8(call.key);
-  setting.value = Utf8(call.text);
+  setting.section = Utf16ToUtf8(call.section);
+  setting.key = Utf16ToUtf8(call.key);
+  setting.value = Utf16ToUtf8(call.text);
   setting.units = call.text.size();
   if (call.text.empty()) {
     setting.empty_because = EmptyReason(call, file_found);
@@ -202,8 +198,7 @@ ExplainedCollection CollectAndExplain(bool json) {
   std::vector<ListedItem> items;
   if (completed) {
     for (std::size_t i = 0; i < list.Size(); ++i) {
-      items.push_back({true, Utf16ToUtf8(reinterpret_cast<const StatsChar*>(list[i].name.CStr())),
-                       Utf16ToUtf8(reinterpret_cast<const StatsChar*>(list[i].value.CStr()))});
+      items.push_back({true, Utf16ToUtf8(list[i].name.CStr()), Utf16ToUtf8(list[i].value.CStr())});
     }
   }
   const ExplanationFacts facts = GatherFacts(calls, completed, std::move(items));

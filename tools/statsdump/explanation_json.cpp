@@ -18,10 +18,6 @@ namespace platform = installstats::platform;
 
 constexpr int kFormat = 1;
 
-std::string Utf8(const std::u16string& text) {
-  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text.c_str()));
-}
-
 // A native-only text: null where the platform has none.
 std::optional<std::string> NativeText(bool is_file, const char* text) {
   return is_file ? std::optional<std::string>(text) : std::nullopt;
@@ -116,10 +112,11 @@ std::optional<JsonObject> FolderJson(const std::optional<IniFileFacts>& file) {
   }
   const bool relative = file->form.form == PathForm::kRelative;
   JsonObject json;
-  json.Set("path", Utf8(file->folder));
+  json.Set("path", Utf16ToUtf8(file->folder));
   json.Set("form", FormName(file->form.form));
   json.Set("resolved_against",
-           relative ? std::optional<std::string>(Utf8(file->form.resolved_against)) : std::nullopt);
+           relative ? std::optional<std::string>(Utf16ToUtf8(file->form.resolved_against))
+                    : std::nullopt);
   json.Set("from_process_folder",
            relative ? std::optional<bool>(file->form.from_process_folder) : std::nullopt);
   return json;
@@ -170,8 +167,8 @@ std::optional<JsonObject> IniFileJson(const std::optional<IniFileFacts>& file,
   const bool has_parent = missing && (missing->kind == MissingKind::kFolderMissing ||
                                       missing->kind == MissingKind::kFileMissing);
   JsonObject json;
-  json.Set("path", Utf8(file->path));
-  json.Set("full_path", Utf8(file->form.full_path));
+  json.Set("path", Utf16ToUtf8(file->path));
+  json.Set("full_path", Utf16ToUtf8(file->form.full_path));
   json.Set("full_path_units", file->form.full_path.size());
   json.Set("kind", KindName(file->kind));
   json.Set("found", file->kind == inspection::PathKind::kFile);
@@ -179,10 +176,10 @@ std::optional<JsonObject> IniFileJson(const std::optional<IniFileFacts>& file,
            NativeText(source.is_file && !file->host_path.empty(), file->host_path.c_str()));
   json.Set("missing", missing ? MissingName(missing->kind) : nullptr);
   json.Set("missing_part", missing && missing->kind != MissingKind::kTooLong
-                               ? std::optional<std::string>(Utf8(missing->part))
+                               ? std::optional<std::string>(Utf16ToUtf8(missing->part))
                                : std::nullopt);
   json.Set("existing_folder",
-           has_parent ? std::optional<std::string>(Utf8(missing->parent)) : std::nullopt);
+           has_parent ? std::optional<std::string>(Utf16ToUtf8(missing->parent)) : std::nullopt);
   return json;
 }
 

@@ -10,10 +10,6 @@ namespace {
 
 namespace platform = installstats::platform;
 
-std::string Utf8(const std::u16string& text) {
-  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text.c_str()));
-}
-
 // "1 unit", "2 units".
 std::string Count(std::size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -111,23 +107,23 @@ std::string ValueText(const ValueFacts& value) {
     if (value.bytes) {
       text += Count(*value.bytes, "byte") + ", ";
     }
-    return text + "more than the " + std::to_string(value.room) + " the collector reads (" +
-           "error " + std::to_string(value.status) + ")";
+    return text + "more than the " + std::to_string(value.room) + " the collector reads (error " +
+           std::to_string(value.status) + ")";
   }
   return text + StatusText(value.status);
 }
 
 std::string FolderText(const IniFileFacts& file) {
-  std::string text = file.folder.empty() ? "(empty)" : Utf8(file.folder);
+  std::string text = file.folder.empty() ? "(empty)" : Utf16ToUtf8(file.folder);
   switch (file.form.form) {
     case PathForm::kFull:
       break;
     case PathForm::kRelative:
       text += ": relative, resolved against ";
       if (file.form.from_process_folder) {
-        text += "the process's current folder, " + Utf8(file.form.resolved_against);
+        text += "the process's current folder, " + Utf16ToUtf8(file.form.resolved_against);
       } else {
-        text += Utf8(file.form.resolved_against) +
+        text += Utf16ToUtf8(file.form.resolved_against) +
                 ", as the native library resolves every relative path (a Windows process "
                 "resolves it against its current folder)";
       }
@@ -144,7 +140,7 @@ std::string FolderText(const IniFileFacts& file) {
 
 std::string MissingText(const IniFileFacts& file) {
   const MissingPart& missing = *file.missing;
-  const std::string part = Utf8(missing.part);
+  const std::string part = Utf16ToUtf8(missing.part);
   switch (missing.kind) {
     case MissingKind::kTooLong:
       return "the path is " + Count(file.form.full_path.size(), "unit") + " long, and no path of " +
@@ -159,18 +155,18 @@ std::string MissingText(const IniFileFacts& file) {
     case MissingKind::kShareUnreachable:
       return "tried the network share " + part + ", which cannot be reached";
     case MissingKind::kFolderMissing:
-      return "the folder " + part + " does not exist (" + Utf8(missing.parent) +
+      return "the folder " + part + " does not exist (" + Utf16ToUtf8(missing.parent) +
              " exists, without " + part.substr(part.find_last_of("\\/") + 1) + ")";
     case MissingKind::kNotAFolder:
       return part + " is not a folder";
     case MissingKind::kFileMissing:
-      return "the folder " + Utf8(missing.parent) + " exists, without " + part;
+      return "the folder " + Utf16ToUtf8(missing.parent) + " exists, without " + part;
   }
   return "";
 }
 
 std::string IniFileText(const IniFileFacts& file) {
-  std::string text = Utf8(file.path) + ": ";
+  std::string text = Utf16ToUtf8(file.path) + ": ";
   switch (file.kind) {
     case inspection::PathKind::kFile:
       text += "found";
