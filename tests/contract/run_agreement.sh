@@ -6,7 +6,8 @@
 # registry_writer.exe. A fresh prefix WORK_DIR/prefix-ARCH is made and
 # populated from every MODULE.setup, then every MODULE.probe is run by the
 # Windows probe under Wine and by the native probe on the same prefix.
-# Exits 77 (skipped) when the Windows programs are not built.
+# Exits 77 (skipped) when the Windows programs are not built, or fails then
+# when INSTALLSTATS_REQUIRE_WINDOWS_TREE is set (as scripts/test sets it).
 set -uo pipefail
 
 if [ $# -lt 6 ]; then
@@ -20,9 +21,9 @@ modules=("$@")
 windows_probe=$windows_dir/platform_probe.exe
 writer=$windows_dir/registry_writer.exe
 if [ ! -f "$windows_probe" ] || [ ! -f "$writer" ]; then
-  echo "SKIPPED: no Windows probe at '$windows_probe' (configure with" \
-    "-DINSTALLSTATS_WINDOWS_BUILD_DIR=<windows-x86 build tree>, built first)"
-  exit 77
+  source "$(dirname "$0")/no_windows_tree.sh"
+  no_windows_tree "no Windows probe at '$windows_probe' (configure with
+-DINSTALLSTATS_WINDOWS_BUILD_DIR=<windows-x86 build tree>, built first)"
 fi
 
 mkdir -p "$work_dir" && work_dir=$(cd "$work_dir" && pwd) || exit 1
