@@ -226,6 +226,14 @@ check "relative folder, missing" \
   -- ini_file.missing='"folder missing"' 'ini_file.missing_part="C:\\Elsewhere"' \
   'ini_file.existing_folder="C:\\"'
 
+set_folder 'C:Quelt'
+check "relative to a drive's current folder" \
+  'folder    C:Quelt: relative, resolved against...' \
+  'ini file  C:Quelt\quelt5.ini: not found: the folder C:\Quelt does not exist (C:\ exists, without Quelt)' \
+  'result    TestID=' \
+  -- folder.form='"relative"' 'folder.resolved_against="C:\\"' \
+  'ini_file.full_path="C:\\Quelt\\quelt5.ini"'
+
 set_folder ''
 check "empty folder" \
   'folder    (empty): relative, resolved against...' \
