@@ -44,6 +44,7 @@ TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
   ASSERT_GT(collector_allocations, 0u);
 
   int nulls = 0;
+  int platform_said = 0;  // lack of memory that a platform status reported
   for (Failure failure : {Failure::kOnce, Failure::kFromThenOn}) {
     for (std::size_t number = 1; number <= collector_allocations; ++number) {
       SCOPED_TRACE("allocation " + std::to_string(number) +
@@ -78,9 +79,11 @@ TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
               "\"why\": \"lack of memory\"\n  }") != std::string::npos;
       EXPECT_EQ(json_says_null, !created) << json.out;
       nulls += created ? 0 : 1;
+      platform_said += explained.out.find("memory (the platform said so)\n") != std::string::npos;
     }
   }
   EXPECT_GT(nulls, 0) << "no failed allocation made CreateStats(1) give null";
+  EXPECT_GT(platform_said, 0) << "no lack of memory was told as the platform's";
   failing_allocation::Reset();
 }
 
