@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# explain_table.sh WORK_DIR STATSDUMP LIBRARY native|wine
+# explain_table.sh WORK_DIR STATSDUMP LIBRARY native|wine [wineserver]
 # Puts a 64-bit prefix through a table of installation states, one row per
 # branch of the explanation. In each, `statsdump --explain` must print the
 # row's lines, `statsdump --explain --json` must have the one shape of format 1
@@ -10,9 +10,9 @@
 # whose system.reg and INI files the rows write directly; wine: the Windows
 # statsdump.exe and DLL under Wine, in a prefix made by Wine, with one
 # wineserver for the whole table and the rows' registry changes imported
-# through it.
+# through it. wineserver: natively, only the rows that run a wineserver.
 set -uo pipefail
-work=$1 statsdump=$2 library=$3 platform=$4
+work=$1 statsdump=$2 library=$3 platform=$4 part=${5:-table}
 here=$(cd "$(dirname "$0")" && pwd)
 wine_prefix=$here/../../../tests/dll_under_wine/wine-prefix
 
@@ -27,7 +27,12 @@ product32='Software\Wow6432Node\QUELT Software\Quelt'
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64=wine64
 
-cleanup() { sh "$wine_prefix" stop "$WINEPREFIX"; }
+# Natively only the wineserver rows run Wine, and only they need its helper.
+if [ "$platform" = native ] && [ "$part" = table ]; then
+  cleanup() { rm -rf "$WINEPREFIX"; }
+else
+  cleanup() { sh "$wine_prefix" stop "$WINEPREFIX"; }
+fi
 trap cleanup EXIT
 if [ "$platform" = wine ]; then
   sh "$wine_prefix" create "$WINEPREFIX" win64 >/dev/null 2>&1 || {
@@ -39,7 +44,7 @@ if [ "$platform" = wine ]; then
   # From C:\, as a relative folder is resolved against the current folder.
   run() { (cd "$drive_c" && wine "$statsdump" "$@"); }
 else
-  sh "$wine_prefix" stop "$WINEPREFIX"
+  cleanup
   mkdir -p "$drive_c/ProgramData" "$WINEPREFIX/dosdevices"
   ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
   library_arg=$library
@@ -150,6 +155,39 @@ healthy_ini=('[Common]' 'CompatibleInstall=5.2.0.1184')
 source_line=()
 if [ "$platform" = native ]; then
   source_line=("registry  read $WINEPREFIX/system.reg, the 64-bit prefix $WINEPREFIX (from \$WINEPREFIX)")
+fi
+
+# Natively, the rows that run a wineserver for the prefix (a test of their
+# own, as it needs Wine): what a running server holds may not be in
+# system.reg yet, and the line that says so goes once the server has gone.
+wineserver_rows() {
+  set_folder 'C:\ProgramData\Quelt'
+  write_ini "${healthy_ini[@]}"
+  server_line='registry  wineserver is running for this prefix, and system.reg may not hold its latest changes until it saves them: wineserver -w waits until it has saved them and exited, wineserver -k stops it now'
+  check "no wineserver running" \
+    -- source.wineserver_running=false
+  has_line "$(run --explain)" "$server_line" && {
+    failures=$((failures + 1))
+    echo "FAIL the wineserver line without a server"
+  }
+  wineserver -p
+  check "wineserver running" \
+    "$server_line" \
+    'result    TestID=5.2.0.1184' \
+    -- source.wineserver_running=true
+  wineserver -k
+  wineserver -w
+  has_line "$(run --explain)" "$server_line" && {
+    failures=$((failures + 1))
+    echo "FAIL the wineserver line once the server has gone"
+  }
+}
+
+if [ "$part" = wineserver ]; then
+  wineserver_rows
+  echo "$((rows - failures)) passed, $failures failed"
+  [ "$failures" -eq 0 ]
+  exit
 fi
 
 set_registry - -
@@ -409,29 +447,6 @@ if [ "$platform" = native ]; then
   WINEPREFIX='' HOME='' check "no prefix named" \
     'registry  no Wine prefix: neither WINEPREFIX nor HOME is set' \
     -- source.prefix_named_by=null source.prefix=null source.system_reg=null
-
-  # A wineserver running for the prefix: what it holds may not be in
-  # system.reg yet. The line goes once the server has gone.
-  set_folder 'C:\ProgramData\Quelt'
-  write_ini "${healthy_ini[@]}"
-  server_line='registry  wineserver is running for this prefix, and system.reg may not hold its latest changes until it saves them: wineserver -w waits until it has saved them and exited, wineserver -k stops it now'
-  check "no wineserver running" \
-    -- source.wineserver_running=false
-  has_line "$(run --explain)" "$server_line" && {
-    failures=$((failures + 1))
-    echo "FAIL the wineserver line without a server"
-  }
-  wineserver -p
-  check "wineserver running" \
-    "$server_line" \
-    'result    TestID=5.2.0.1184' \
-    -- source.wineserver_running=true
-  wineserver -k
-  wineserver -w
-  has_line "$(run --explain)" "$server_line" && {
-    failures=$((failures + 1))
-    echo "FAIL the wineserver line once the server has gone"
-  }
 fi
 
 echo "$((rows - failures)) passed, $failures failed"
