@@ -14,6 +14,10 @@
 #   signing         a release signed with a throwaway certificate: every PE
 #                   verifies, the password is on no command line and in no
 #                   output, and the signed DLL still gives the item
+#   installer_examples
+#                   the archive's WiX example, built with wixl for x86 and
+#                   x64, and its Inno Setup example, compiled with ISCC, each
+#                   from its own folder of the unpacked archive, give the item
 # The steps after build need a win64 Wine prefix in $WINEPREFIX.
 set -euo pipefail
 step=$1 source_dir=$2 work=$3 version=$4
@@ -65,6 +69,9 @@ case $step in
   content)
     expected="CHANGELOG.md LICENSE README.md SHA256SUMS
       include/installstats.h include/installstats_version.h
+      innosetup/README.md innosetup/example.iss
+      msi/wix/README.md msi/wix/example.wxs
+      msi/x64/InstallStatsCA.dll:x86-64 msi/x86/InstallStatsCA.dll:i386
       nsis/Examples/installstats/example.nsi nsis/Examples/installstats/example_dll.nsi
       nsis/Include/installstats.nsh
       nsis/Plugins/amd64-unicode/nsInstallStats.dll:x86-64
@@ -199,8 +206,44 @@ SHIM
     done
     ;;
 
+  installer_examples)
+    install_product
+    unpack "$first" "$work/examples"
+    archive=$work/examples/$top
+    # The WiX example, built from the archive's msi/wix/ as its README says,
+    # for each architecture, and installed silently: the package's report
+    # holds the item.
+    for arch in x86 x64; do
+      (cd "$archive/msi/wix" &&
+        wixl -a "$arch" -D "InstallStatsCA=../$arch/InstallStatsCA.dll" -o "example-$arch.msi" example.wxs) ||
+        fail "wixl could not build the archive's WiX example for $arch"
+      wine msiexec /i "$(winepath -w "$archive/msi/wix/example-$arch.msi")" /qn ||
+        fail "the archive's $arch WiX example did not install"
+      got=$(wine reg query 'HKLM\Software\installstats WiX example' /v TestID /reg:32 | tr -d '\r' |
+            sed -n -E 's/^ *TestID +REG_SZ +/TestID=/p')
+      wine msiexec /x "$(winepath -w "$archive/msi/wix/example-$arch.msi")" /qn || true
+      [ "$got" = "$value" ] || fail "the archive's $arch WiX example reported '$got', not '$value'"
+      echo "ok: the archive's WiX example, built for $arch with its msi/$arch/InstallStatsCA.dll: $got"
+    done
+    # The Inno Setup example, compiled in the archive's innosetup/ with no
+    # path given: it takes ../x86/installstats.dll. Its setup makes a wizard
+    # window, which Wine's null display driver allows with no display; the
+    # driver is taken when the prefix's processes have ended.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+    timeout 60 wineserver -w
+    iscc=$clone/build/.cache/innosetup/node_modules/innosetup/bin/ISCC.exe
+    (cd "$archive/innosetup" && wine "$iscc" /Q example.iss) ||
+      fail "ISCC could not compile the archive's Inno Setup example"
+    rm -f "$WINEPREFIX/drive_c/report.txt"
+    wine "$archive/innosetup/Output/installstats-example.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+      '/REPORT=C:\report.txt' || fail "the archive's Inno Setup example failed"
+    got=$(tr -d '\r' <"$WINEPREFIX/drive_c/report.txt")
+    [ "$got" = "$value" ] || fail "the archive's Inno Setup example reported '$got', not '$value'"
+    echo "ok: the archive's Inno Setup example, compiled around its x86/installstats.dll: $got"
+    ;;
+
   *)
-    echo "usage: release_tests.sh build|content|committed_only|hosts|signing SOURCE_DIR WORK_DIR VERSION" >&2
+    echo "usage: release_tests.sh build|content|committed_only|hosts|signing|installer_examples SOURCE_DIR WORK_DIR VERSION" >&2
     exit 64
     ;;
 esac

@@ -88,12 +88,16 @@ TEST_F(RegistryPrefix, AWellFormedFileGivesTheValue) {
   EXPECT_EQ(data, test_text::Utf16LeByteVector(std::u16string(u"C:\\Quelt", 9)));
 }
 
+// No system.reg that is a readable registry, or no prefix at all: the key
+// is absent.
 TEST_F(RegistryPrefix, NoReadableFileMeansNoKey) {
   struct Case {
     const char* what;
     void (*make)(const fs::path& file);
+    const char* prefix = "";  // WINEPREFIX, inside the tree
   };
   const Case cases[] = {
+      {"no such prefix", [](const fs::path& file) { Write(file, kRegistry); }, "no such prefix"},
       {"no system.reg", [](const fs::path&) {}},
       {"an empty file", [](const fs::path& file) { Write(file, ""); }},
       {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
@@ -113,18 +117,13 @@ TEST_F(RegistryPrefix, NoReadableFileMeansNoKey) {
       {"the product's section cut short",
        [](const fs::path& file) { Write(file, kRegistry.substr(0, kRegistry.find(']'))); }},
   };
-  ScopedVariable prefix("WINEPREFIX", root_.string());
   for (const Case& c : cases) {
+    ScopedVariable prefix("WINEPREFIX", (root_ / c.prefix).string());
     fs::path file = root_ / "system.reg";
     c.make(file);
     EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound) << c.what;
     fs::remove_all(file);
   }
-}
-
-TEST_F(RegistryPrefix, AMissingPrefixMeansNoKey) {
-  ScopedVariable prefix("WINEPREFIX", (root_ / "no such prefix").string());
-  EXPECT_EQ(OpenAndQuery(), platform::kFileNotFound);
 }
 
 TEST_F(RegistryPrefix, WithoutWineprefixTheHomePrefixIsRead) {
@@ -368,16 +367,26 @@ TEST_F(RegistryPrefix, TheThirtyTwoBitViewIsRedirectedAsWineRedirectsIt) {
   }
 }
 
-// 100 MB of other keys, with the product's key at the end: read whole, in
-// one pass, for a key that is there and one that is not. The file is made
-// once per build tree, and reused.
-TEST(RegistryLargeFile, AHundredMegabyteFileIsReadToTheEnd) {
-  const fs::path prefix = fs::path(INSTALLSTATS_TEST_LARGE) / "hundred-megabytes";
-  const fs::path file = prefix / "system.reg";
-  const fs::path done = prefix / "complete";
-  if (!fs::exists(done)) {
-    fs::create_directories(prefix);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+// Bytes this process has read through read() and its kin so far, from
+// /proc/self/io; 0 when that cannot be read.
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  std::uint64_t count = 0;
+  while (io >> field >> count) {
+    if (field == "rchar:") {
+      return count;
+    }
+  }
+  return 0;
+}
+
+// 100 MB of other keys, with the product's key at the end: read to the end
+// in one pass, for a key that is there and one that is not, each read taking
+// the file's bytes once and not again.
+TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEndInOnePass) {
+  {
+    std::ofstream out(root_ / "system.reg", std::ios::binary | std::ios::trunc);
     out << "WINE REGISTRY Version 2\n#arch=win32\n\n";
     std::string block;
     for (int i = 0; i < 1000; ++i) {
@@ -390,14 +399,24 @@ TEST(RegistryLargeFile, AHundredMegabyteFileIsReadToTheEnd) {
       out << block;
     }
     out << kRegistry.substr(kRegistry.find("[Software"));
-    out.close();
-    std::ofstream(done) << "made\n";
   }
-  ScopedVariable variable("WINEPREFIX", prefix.string());
+  const auto size = static_cast<std::uint64_t>(fs::file_size(root_ / "system.reg"));
+  ScopedVariable variable("WINEPREFIX", root_.string());
+  ASSERT_NE(BytesReadSoFar(), 0u) << "no count of bytes read in /proc/self/io";
+
+  std::uint64_t before = BytesReadSoFar();
   platform::RegistryKey key = nullptr;
   EXPECT_EQ(platform::OpenMachineKey(u"Software\\QUELT Software\\Absent", &key),
             platform::kFileNotFound);
-  EXPECT_EQ(RegistryPrefix::OpenAndQuery(), platform::kSuccess);
+  std::uint64_t read = BytesReadSoFar() - before;
+  EXPECT_GE(read, size) << "an absent key is known only at the end";
+  EXPECT_LT(read, size + size / 100) << "read more than once";
+
+  before = BytesReadSoFar();
+  EXPECT_EQ(OpenAndQuery(), platform::kSuccess);
+  read = BytesReadSoFar() - before;
+  EXPECT_GE(read, size - 4096) << "the product's key lies at the end";
+  EXPECT_LT(read, size + size / 100) << "read more than once";
 }
 
 // Memory follows the number of sections, never the size of a key's body or
