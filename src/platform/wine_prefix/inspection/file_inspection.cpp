@@ -14,10 +14,24 @@
 namespace installstats::platform::inspection {
 namespace {
 
+// "X:\" (or "X:/"): a drive's root, which names no file for the INI read
+// but is the drive's link in dosdevices.
+bool IsDriveRoot(const char16_t* path) {
+  const char16_t letter = path[0] | 0x20;
+  return letter >= u'a' && letter <= u'z' && path[1] == u':' &&
+         (path[2] == u'\\' || path[2] == u'/') && path[3] == u'\0';
+}
+
 bool Resolve(const char16_t* path, wine_prefix::HostPath* file) {
   wine_prefix::HostPath prefix;
-  return wine_prefix::FindPrefix(&prefix) &&
-         wine_prefix::ResolveWindowsPath(prefix.CStr(), path, file);
+  if (!wine_prefix::FindPrefix(&prefix)) {
+    return false;
+  }
+  if (IsDriveRoot(path)) {
+    const char letter[] = {static_cast<char>(path[0] | 0x20), ':', '\0'};
+    return file->Append(prefix.CStr()) && file->Append("/dosdevices/") && file->Append(letter);
+  }
+  return wine_prefix::ResolveWindowsPath(prefix.CStr(), path, file);
 }
 
 }  // namespace
@@ -39,6 +53,14 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
     return PathKind::kFile;
   }
   return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
+}
+
+void FindPathRules(PathRules* rules) {
+  *rules = PathRules{};
+  rules->reads_network_paths = false;
+  rules->from_process_folder = false;
+  constexpr char16_t kDriveRoot[] = u"C:\\";
+  std::memcpy(rules->current_folder, kDriveRoot, sizeof kDriveRoot);
 }
 
 SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
