@@ -11,6 +11,7 @@
 #include "platform/wine_prefix/registry/registry_key_value.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_lookup.h"
+#include "registry_test_bytes.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
-  wine_prefix::LineReader file;
-  file.OpenMemory(bytes.data(), bytes.size(), chunk);
+  RegistryTestBytes source(bytes.data(), bytes.size(), chunk);
+  wine_prefix::LineReader file(&source);
   wine_prefix::FoundKey found;
   Lookup result;
   result.search = wine_prefix::FindMachineKey(&file, key, true, &found);
@@ -334,12 +335,12 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
                         {u"System\\Hop\\L32", KeySearch::kFound},
                         {u"System\\Hop\\L33", KeySearch::kUnfollowable}};
   for (const Case& c : cases) {
-    wine_prefix::LineReader file;
-    file.OpenMemory(text.data(), text.size(), wine_prefix::LineReader::kChunk);
+    RegistryTestBytes source(text.data(), text.size());
+    wine_prefix::LineReader file(&source);
     wine_prefix::FoundKey found;
     ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
         << std::string(c.key, c.key + 14);
-    EXPECT_LT(file.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
+    EXPECT_LT(source.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
         << std::string(c.key, c.key + 14);
   }
   EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));

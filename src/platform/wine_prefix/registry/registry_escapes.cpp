@@ -70,7 +70,7 @@ bool EscapedText::NextCodePoint(char32_t* code_point) {
   return false;
 }
 
-bool EscapedText::Next(char16_t* unit) {
+bool EscapedText::NextDecoded(char16_t* unit) {
   if (pending_low_surrogate_ != 0) {
     *unit = pending_low_surrogate_;
     pending_low_surrogate_ = 0;

@@ -3,6 +3,10 @@
 // only a line that the caller asks to keep makes the buffer grow, and every
 // other long line is passed over as it streams by. So memory follows the
 // longest line that had to be read whole, never the file.
+//
+// Every byte passed over also goes into a digest that the caller restarts
+// where it likes: a key's sections are told to hold the same bytes when they
+// are read again as when the pass over the file read them.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 
@@ -13,30 +17,61 @@
 
 namespace installstats::wine_prefix {
 
+// Where the bytes of a registry file come from: the file itself, or a test's
+// own bytes.
+class ByteSource {
+ public:
+  // Reads at most room bytes from the current offset into at: how many, 0
+  // at the end, -1 when the bytes cannot be read.
+  virtual long Read(char* at, std::size_t room) = 0;
+  // Moves the current offset; false when the source cannot.
+  virtual bool Seek(std::uint64_t offset) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// The prefix's registry file, open for reading.
+class RegistryFile final : public ByteSource {
+ public:
+  RegistryFile() = default;
+  RegistryFile(const RegistryFile&) = delete;
+  RegistryFile& operator=(const RegistryFile&) = delete;
+  ~RegistryFile();
+
+  // False when the file is missing or not a regular file (a FIFO or device
+  // is never read, nor waited for).
+  [[nodiscard]] bool Open(const char* path);
+  long Read(char* at, std::size_t room) override;
+  bool Seek(std::uint64_t offset) override;
+
+ private:
+  int descriptor_ = -1;
+};
+
+// A hash of the bytes of a run of lines, newlines included.
+class ByteDigest {
+ public:
+  void Add(const char* bytes, std::size_t count);
+  std::uint64_t Value() const;
+
+ private:
+  std::uint64_t state_ = 0x6A09E667F3BCC908u;
+  std::uint64_t count_ = 0;
+};
+
 class LineReader {
  public:
   static constexpr std::size_t kChunk = 64 * 1024;
 
   enum class Got { kLine, kEnd, kFailed, kNoMemory };
 
-  LineReader() = default;
+  explicit LineReader(ByteSource* source) : source_(source) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
-  ~LineReader();
 
-  // Reads the regular file at path; false when it is missing or not a
-  // regular file (a FIFO or device is never read, nor waited for).
-  [[nodiscard]] bool OpenFile(const char* path);
-  // Reads size bytes from memory, at most chunk of them at a time.
-  void OpenMemory(const char* bytes, std::size_t size, std::size_t chunk);
-
-  // Moves on to the next line: the first one after opening or Seek.
+  // Moves on to the next line: the first one after Seek.
   Got Next();
-  // Moves on to the next line whose first byte that is not blank is first,
-  // or whose first bytes that are not blank are word (of word_length bytes,
-  // at least two, not starting with first or a blank); the lines between go
-  // by unread.
-  Got NextOf(char first, const char* word, std::size_t word_length);
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
   // Goes back (or on) to offset, a line start: Next gives the line there.
@@ -49,8 +84,10 @@ class LineReader {
   bool Whole() const { return whole_; }
   std::uint64_t Offset() const { return base_ + begin_; }
 
-  // Bytes taken from the file so far, for tests of how often it is read.
-  std::uint64_t BytesRead() const { return bytes_read_; }
+  // The digest of the lines passed over since the last RestartDigest (or
+  // Seek); the current line is not in it yet.
+  void RestartDigest() { digest_ = ByteDigest(); }
+  std::uint64_t Digest() const { return digest_.Value(); }
 
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
@@ -60,28 +97,20 @@ class LineReader {
   Got PassLine();
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
-
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
 
-  int descriptor_ = -1;
-  const char* memory_ = nullptr;
-  std::size_t memory_size_ = 0;
-  std::size_t memory_chunk_ = 0;
-
+  ByteSource* source_;
   GrowableBuffer<char> buffer_;
   std::size_t filled_ = 0;
-  std::uint64_t base_ = 0;    // file offset of the buffer's first byte
-  std::uint64_t source_ = 0;  // file offset of the next byte to read
+  std::uint64_t base_ = 0;  // file offset of the buffer's first byte
   bool at_end_ = false;
-  std::uint64_t bytes_read_ = 0;
-
-  bool front_line_start_ = true;  // whether the buffer's first byte starts a line
-  bool started_ = false;          // whether there is a current line
+  bool started_ = false;  // whether there is a current line
   std::size_t begin_ = 0;
   std::size_t end_ = 0;  // its newline, or the end of the bytes known
   std::size_t searched_ = 0;
-  bool whole_ = false;
+  bool whole_ = true;
+  ByteDigest digest_;
 };
 
 // The first byte of the current line that is not a blank (space or tab),
@@ -91,10 +120,6 @@ LineReader::Got FirstNonBlank(LineReader* lines, const char** at);
 
 // Whether the current line's first byte that is not blank is '['.
 LineReader::Got IsSectionLine(LineReader* lines, bool* section);
-
-// Makes sure that the current line's first count bytes are in memory (all
-// of it when it is shorter).
-LineReader::Got Ensure(LineReader* lines, std::size_t count);
 
 }  // namespace installstats::wine_prefix
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_escapes.h"
 #include "platform/wine_prefix/registry/registry_records.h"
 #include "platform/wine_prefix/registry/registry_value.h"
 
@@ -18,6 +18,19 @@ constexpr char16_t kMachineRoot[] = u"\\REGISTRY\\MACHINE";
 constexpr std::size_t kLongestName = 256;
 constexpr std::uint32_t kTypeLink = 6;
 constexpr std::uint32_t kLargestLink = 2048;
+
+// The sections of the key, in file order.
+bool SectionsOf(const KeyRecords& records, const PathHash& key,
+                GrowableBuffer<SectionMark>* sections) {
+  sections->Clear();
+  for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
+    const KeyRecords::Section& section = records.Sections()[i];
+    if (section.key == key && !sections->Push(SectionMark{section.line, section.digest})) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Walks a requested path to the key it names, component by component. In a
 // 64-bit prefix a key that has a Wow6432Node subkey stands, for a 32-bit
@@ -43,36 +56,36 @@ class KeyWalk {
     return KeySearch::kFound;
   }
 
+  // Whether a link's target was read from sections that no longer hold
+  // what the pass read.
+  bool Changed() const { return changed_; }
+
  private:
-  PathHash HashOf(const KeyPath& path) const {
+  // The hash of path, with the components of suffix (folded) after it.
+  PathHash HashOf(const KeyPath& path, const char16_t* suffix = u"") const {
     PathHasher hasher(records_.Seed());
     hasher.AddPath(path.Units(), path.Length());
+    hasher.AddPath(suffix, std::char_traits<char16_t>::length(suffix));
     return hasher.Value();
   }
 
-  const KeyRecords::Key* Record(const KeyPath& path) const { return records_.Find(HashOf(path)); }
-
   bool Exists(const KeyPath& path) const {
-    return path.Components() == 0 || Record(path) != nullptr;
+    bool link = false;
+    return path.Components() == 0 || records_.Find(HashOf(path), &link);
   }
 
   bool HasWow64Node(const KeyPath& path) const {
-    if (!wow64_view_) {
-      return false;
-    }
-    PathHasher hasher(records_.Seed());
-    hasher.AddPath(path.Units(), path.Length());
-    hasher.AddPath(kWow6432NodeFolded, std::char_traits<char16_t>::length(kWow6432NodeFolded));
-    return records_.Find(hasher.Value()) != nullptr;
+    bool link = false;
+    return wow64_view_ && records_.Find(HashOf(path, kWow6432NodeFolded), &link);
   }
 
-  // The record of path when it is a link: marked so, and no key above it on
-  // its own path is (a target is read as the path it names).
-  const KeyRecords::Key* Link(const KeyPath& path) const {
+  // Whether path is a link: marked so, and no key above it on its own path
+  // is (a target is read as the path it names).
+  bool IsLink(const KeyPath& path) const {
     PathHasher hasher(records_.Seed());
-    const KeyRecords::Key* root = records_.Find(hasher.Value());
-    if (root != nullptr && root->IsLink()) {
-      return path.Components() == 0 ? root : nullptr;
+    bool link = false;
+    if (records_.Find(hasher.Value(), &link) && link) {
+      return path.Components() == 0;
     }
     const char16_t* units = path.Units();
     for (std::size_t i = 0; i < path.Length(); ++i) {
@@ -83,56 +96,40 @@ class KeyWalk {
         continue;
       }
       hasher.EndComponent();
-      const KeyRecords::Key* key = records_.Find(hasher.Value());
-      if (key != nullptr && key->IsLink()) {
-        return i + 1 == path.Length() ? key : nullptr;
+      if (records_.Find(hasher.Value(), &link) && link) {
+        return i + 1 == path.Length();
       }
     }
-    return nullptr;
+    return false;
   }
 
-  // Reads where a link leads, below HKEY_LOCAL_MACHINE: its SymbolicLinkValue
-  // of type REG_LINK, a full path \Registry\Machine\.... kAbsent when it has
-  // none, leads elsewhere or cannot be read.
-  KeySearch ReadTarget(const KeyRecords::Key& link, KeyPath* target) {
-    std::uint64_t line = records_.LinkLine(link);
-    if (line == KeyRecords::kNoLine) {
-      return KeySearch::kAbsent;
+  // Reads where the link path leads, below HKEY_LOCAL_MACHINE: the last
+  // SymbolicLinkValue in its sections, of type REG_LINK, a full path
+  // \Registry\Machine\.... kAbsent when it has none, leads elsewhere or
+  // cannot be read.
+  KeySearch ReadTarget(KeyPath* path) {
+    GrowableBuffer<SectionMark> sections;
+    if (!SectionsOf(records_, HashOf(*path), &sections)) {
+      return KeySearch::kNoMemory;
     }
-    // The value's line and the lines it goes on over.
     GrowableBuffer<char> text;
-    if (!file_->Seek(line)) {
-      return KeySearch::kAbsent;
-    }
-    for (bool first = true;; first = false) {
-      LineReader::Got got = file_->Next();
-      bool section = false;
-      if (got == LineReader::Got::kLine && !first) {
-        got = IsSectionLine(file_, &section);
-      }
-      if (got == LineReader::Got::kLine && !section) {
-        got = file_->KeepWhole();
-      }
-      if (got == LineReader::Got::kNoMemory) {
+    std::size_t value_data = 0;
+    switch (ReadValueLines(file_, sections, u"SymbolicLinkValue", &text, &value_data)) {
+      case ValueLines::kFound:
+        break;
+      case ValueLines::kNoMemory:
         return KeySearch::kNoMemory;
-      }
-      if (got == LineReader::Got::kFailed) {
+      case ValueLines::kChanged:
+        changed_ = true;
         return KeySearch::kAbsent;
-      }
-      if (got == LineReader::Got::kEnd || section) {
-        break;
-      }
-      if ((!first && !text.Push('\n')) || !text.Append(file_->Bytes(), file_->Size())) {
-        return KeySearch::kNoMemory;
-      }
-      if (!ValueLineGoesOn(file_->Bytes(), file_->Size())) {
-        break;
-      }
+      case ValueLines::kAbsent:
+      case ValueLines::kFailed:
+        return KeySearch::kAbsent;
     }
     std::uint8_t data[kLargestLink];
     std::uint32_t type = 0;
     std::uint32_t size = sizeof(data);
-    if (QueryRegistryValue(text.Data(), text.Size(), u"SymbolicLinkValue", &type, data, &size) !=
+    if (ReadValueData(text.Data() + value_data, text.Data() + text.Size(), &type, data, &size) !=
             platform::kSuccess ||
         type != kTypeLink) {
       return KeySearch::kAbsent;
@@ -147,12 +144,12 @@ class KeyWalk {
       return KeySearch::kAbsent;
     }
     for (std::size_t i = 0; i < kRootLength; ++i) {
-      if (UpcaseUnit(units[i]) != kMachineRoot[i]) {
+      if (FoldUnit(units[i]) != kMachineRoot[i]) {
         return KeySearch::kAbsent;
       }
     }
-    return target->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
-                                                                    : KeySearch::kNoMemory;
+    return path->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
+                                                                  : KeySearch::kNoMemory;
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -170,14 +167,13 @@ class KeyWalk {
       if (!Exists(*key)) {
         return KeySearch::kAbsent;
       }
-      const KeyRecords::Key* link = Link(*key);
-      if (link == nullptr) {
+      if (!IsLink(*key)) {
         return KeySearch::kFound;
       }
       if (links == kLinksFollowed) {
         return KeySearch::kUnfollowable;
       }
-      KeySearch read = ReadTarget(*link, key);
+      KeySearch read = ReadTarget(key);
       if (read != KeySearch::kFound) {
         return read;
       }
@@ -217,15 +213,11 @@ class KeyWalk {
   LineReader* file_;
   const KeyRecords& records_;
   bool wow64_view_;
+  bool changed_ = false;
 };
 
-}  // namespace
-
-KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
-                         FoundKey* found) {
-  if (sub_key[0] == u'\\') {
-    return KeySearch::kBadPath;
-  }
+KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
+                   bool* changed) {
   KeyRecords records;
   switch (records.ReadFile(file)) {
     case KeyRecords::Read::kDone:
@@ -236,30 +228,46 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
     case KeyRecords::Read::kFailed:
       return KeySearch::kAbsent;
   }
-  KeyPath requested;
-  if (!requested.Assign(sub_key, std::char_traits<char16_t>::length(sub_key))) {
-    return KeySearch::kNoMemory;
-  }
   if (!records.HasSections()) {
     return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
   }
   KeyWalk walk(file, records, wow64_redirect && records.Wow64());
   KeySearch walked = walk.Walk(requested, &found->path);
-  if (walked != KeySearch::kFound) {
+  *changed = walk.Changed();
+  if (walked != KeySearch::kFound || *changed) {
     return walked;
   }
   PathHasher hasher(records.Seed());
   hasher.AddPath(found->path.Units(), found->path.Length());
-  // Sections of other keys whose hashes agree in these bits are passed over
-  // when the key is read.
-  std::uint32_t key = KeyRecords::SectionKey(hasher.Value());
-  for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
-    const KeyRecords::Section& section = records.Sections()[i];
-    if (section.key == key && !found->sections.Push(section.line)) {
+  return SectionsOf(records, hasher.Value(), &found->sections) ? KeySearch::kFound
+                                                               : KeySearch::kNoMemory;
+}
+
+}  // namespace
+
+KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
+                         FoundKey* found) {
+  if (sub_key[0] == u'\\') {
+    return KeySearch::kBadPath;
+  }
+  KeyPath requested;
+  if (!requested.Assign(sub_key, std::char_traits<char16_t>::length(sub_key))) {
+    return KeySearch::kNoMemory;
+  }
+  // A file rewritten while it is read is read again, up to a point: one that
+  // never holds still holds no key.
+  for (int attempt = 0; attempt < kReadsOfAChangingFile; ++attempt) {
+    bool changed = false;
+    found->sections.Clear();
+    if (!found->path.Assign(u"", 0)) {
       return KeySearch::kNoMemory;
     }
+    KeySearch search = FindOnce(file, requested, wow64_redirect, found, &changed);
+    if (!changed) {
+      return search;
+    }
   }
-  return KeySearch::kFound;
+  return KeySearch::kAbsent;
 }
 
 }  // namespace installstats::wine_prefix

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
@@ -35,28 +34,6 @@ bool ReadHexNumber(const char** at, const char* end, std::uint32_t* number) {
   }
   *number = value;
   return *at != start;
-}
-
-// Whether the name at *at (after '"' or being '@') is name; moves *at past it.
-bool NameMatches(const char** at, const char* line_end, const char16_t* name) {
-  if (**at == '@') {
-    ++*at;
-    return name[0] == 0;
-  }
-  EscapedText text(*at + 1, line_end, '"');
-  bool same = true;
-  std::size_t i = 0;
-  char16_t unit = 0;
-  while (text.Next(&unit)) {
-    if (same && (name[i] == 0 || UpcaseUnit(unit) != UpcaseUnit(name[i]))) {
-      same = false;
-    }
-    if (same) {
-      ++i;
-    }
-  }
-  *at = text.Position();
-  return text.Closed() && same && name[i] == 0;
 }
 
 // The data of one value, from just after '=' to the end of its lines.
@@ -198,45 +175,75 @@ class ValueData {
 
 }  // namespace
 
-platform::Status QueryRegistryValue(const char* lines, std::size_t size, const char16_t* value_name,
-                                    std::uint32_t* type, std::uint8_t* data,
-                                    std::uint32_t* data_size) {
-  const char* end = lines + size;
-  // A name given twice: the later line wins, as when Wine loads the file.
-  const char* value_data = nullptr;
-  for (const char* line = lines; line < end;) {
-    const char* line_end = LineEnd(line, end);
-    const char* at = SkipBlanks(line, line_end);
-    if (at < line_end && (*at == '"' || *at == '@') && NameMatches(&at, line_end, value_name)) {
-      at = SkipBlanks(at, line_end);
-      if (at < line_end && *at == '=') {
-        value_data = at + 1;
-      }
+NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
+                         const char** data) {
+  // An escape or a UTF-8 sequence is at most this long: a unit decoded
+  // closer than this to the end of a line's known bytes may still change.
+  constexpr std::ptrdiff_t kLongestSequence = 8;
+  const char* at = SkipBlanks(line, end);
+  if (at == end) {
+    return whole ? NameMatch::kNo : NameMatch::kUnknown;
+  }
+  if (*at == '@') {
+    if (name[0] != 0) {
+      return NameMatch::kNo;
     }
-    line = line_end + 1;
+    ++at;
+  } else if (*at == '"') {
+    EscapedText text(at + 1, end, '"');
+    std::size_t i = 0;
+    char16_t unit = 0;
+    for (;;) {
+      bool more = text.Next(&unit);
+      if (!whole && end - text.Position() < kLongestSequence) {
+        return NameMatch::kUnknown;
+      }
+      if (!more) {
+        break;
+      }
+      if (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i])) {
+        return NameMatch::kNo;
+      }
+      ++i;
+    }
+    if (!text.Closed() || name[i] != 0) {
+      return NameMatch::kNo;
+    }
+    at = text.Position();
+  } else {
+    return NameMatch::kNo;
   }
-  if (value_data == nullptr) {
-    return platform::kFileNotFound;
+  at = SkipBlanks(at, end);
+  if (at == end) {
+    return whole ? NameMatch::kNo : NameMatch::kUnknown;
   }
+  if (*at != '=') {
+    return NameMatch::kNo;
+  }
+  *data = at + 1;
+  return NameMatch::kYes;
+}
 
-  ValueData value(value_data, end);
+platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                               std::uint8_t* out, std::uint32_t* size) {
+  ValueData value(data, end);
   *type = value.Type();
-  std::uint32_t room = *data_size;
+  std::uint32_t room = *size;
   if (value.Size() > room) {
-    *data_size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
+    *size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
     return platform::kMoreData;
   }
   auto stored = static_cast<std::uint32_t>(value.Size());
-  *data_size = stored;
-  if (data == nullptr) {
+  *size = stored;
+  if (out == nullptr) {
     return platform::kSuccess;
   }
-  value.CopyTo(data);
+  value.CopyTo(out);
   // A lone byte is never a terminator; otherwise the last two bytes are.
-  bool terminated = stored >= 2 && data[stored - 2] == 0 && data[stored - 1] == 0;
+  bool terminated = stored >= 2 && out[stored - 2] == 0 && out[stored - 1] == 0;
   if (IsStringType(value.Type()) && stored != 0 && !terminated && room - stored >= 2) {
-    data[stored] = 0;
-    data[stored + 1] = 0;
+    out[stored] = 0;
+    out[stored + 1] = 0;
   }
   return platform::kSuccess;
 }

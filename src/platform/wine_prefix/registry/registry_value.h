@@ -18,21 +18,27 @@
 
 namespace installstats::wine_prefix {
 
-// Reads the value named value_name (NUL-terminated UTF-16; names match as
-// Wine matches them) from a key's value lines, as RegQueryValueExW reads it:
-// data holds *size bytes; kSuccess sets *type and *size to the value's, and
-// a string value that does not end in a NUL unit gets one written after it
-// when two more bytes fit; kMoreData sets them too but writes no data;
-// kFileNotFound leaves all three alone. A value whose data Wine cannot read
-// either is empty and of type 0, as Wine loads it.
-platform::Status QueryRegistryValue(const char* lines, std::size_t size, const char16_t* value_name,
-                                    std::uint32_t* type, std::uint8_t* data,
-                                    std::uint32_t* data_size);
+// Whether a line of a key's body gives the value name (NUL-terminated
+// UTF-16): the name in quotes ("Name", escapes decoded, matched as Wine
+// matches names), or '@' for the default value, then '=' after any blanks.
+// kYes sets *data to the byte after the '='. kUnknown: the line's first
+// bytes (not whole) cannot tell.
+enum class NameMatch { kNo, kYes, kUnknown };
+NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
+                         const char** data);
 
 // Whether a value line (size bytes, without its newline) ends in '\', blanks
-// after it allowed: the value's data then goes on over the next line, and
-// QueryRegistryValue is given both, joined by a newline.
+// after it allowed: the value's data then goes on over the next line.
 bool ValueLineGoesOn(const char* line, std::size_t size);
+
+// Reads a value's data, from just after its '=' to end (its lines joined by
+// newlines), as RegQueryValueExW reads it: out holds *size bytes; kSuccess
+// sets *type and *size to the value's, and a string value that does not end
+// in a NUL unit gets one written after it when two more bytes fit;
+// kMoreData sets them too but writes no data. A value whose data Wine
+// cannot read either is empty and of type 0, as Wine loads it.
+platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                               std::uint8_t* out, std::uint32_t* size);
 
 }  // namespace installstats::wine_prefix
 
