@@ -107,12 +107,14 @@ TEST(RegistryFileDamage, EveryCutOfTheFileReadsOnlyWhatIsWhole) {
   }
 }
 
-TEST(RegistryFileDamage, BytesBrokenOffAtTheEndOfTheFileAreKeptAsFarAsTheyGo) {
+TEST(RegistryFileDamage, BytesThatGoOnPastTheEndOfTheFileAreMalformed) {
+  // Wine's loader wants the line that a '\\' promises: without it the value
+  // is empty and of type 0.
   const std::string text = kHeader + "[Software\\\\QUELT Software\\\\Quelt]\n\"Blob\"=hex:01,02,\\";
   Lookup result = Look(text, kProductKey, u"Blob");
   ASSERT_EQ(result.status, platform::kSuccess);
-  EXPECT_EQ(result.type, 3u);
-  EXPECT_EQ(result.data, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(result.type, 0u);
+  EXPECT_TRUE(result.data.empty());
 }
 
 TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
@@ -138,8 +140,14 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
        platform::kSuccess,
        1,
        {0, 0}},
+      // Numbers are read as strtoul reads them: one digit is a byte, no
+      // digits a dword of 0.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 3, {0}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n",
+       platform::kSuccess,
+       4,
+       {0, 0, 0, 0}},
       // Forms Wine does not read: an empty value of type 0, as Wine loads it.
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 0, {}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=str(9):\"x\"\n",
        platform::kSuccess,
        0,
@@ -148,7 +156,6 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
        platform::kSuccess,
        0,
        {}},
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n", platform::kSuccess, 0, {}},
       // A name without its closing quote, or without '=', is no value.
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder=\"x\"\n",
        platform::kFileNotFound,

@@ -36,37 +36,36 @@ ValueLines ReadSection(LineReader* file, const SectionMark& section, const char1
     return ValueLines::kFailed;
   }
   LineReader::Got got = file->Next();  // the section line
-  bool going_on = false;
+  // Whether the line is data that the line before goes on over, and whether
+  // it belongs to the value asked for.
+  bool continuation = false;
+  bool kept = false;
   while (got == LineReader::Got::kLine) {
     got = file->Next();
     bool section_line = false;
     if (got == LineReader::Got::kLine) {
       got = IsSectionLine(file, &section_line);
     }
-    if (got != LineReader::Got::kLine || section_line) {
+    if (got != LineReader::Got::kLine || (section_line && !continuation)) {
       break;
     }
-    bool named = false;
-    const char* value_data = nullptr;
-    got = IsValueLine(file, name, &named, &value_data);
-    if (got == LineReader::Got::kLine && named) {
-      *data = static_cast<std::size_t>(value_data - file->Bytes());
-      text->Clear();
+    bool goes_on = file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+    if (!continuation) {
+      const char* value_data = nullptr;
+      got = IsValueLine(file, name, &kept, &value_data);
+      if (got == LineReader::Got::kLine && kept) {
+        *data = static_cast<std::size_t>(value_data - file->Bytes());
+        text->Clear();
+      }
     }
-    if (got == LineReader::Got::kLine && (named || going_on)) {
+    if (got == LineReader::Got::kLine && kept) {
       got = file->KeepWhole();
+      if (got == LineReader::Got::kLine &&
+          ((continuation && !text->Push('\n')) || !text->Append(file->Bytes(), file->Size()))) {
+        return ValueLines::kNoMemory;
+      }
     }
-    if (got != LineReader::Got::kLine) {
-      break;
-    }
-    if (!named && !going_on) {
-      continue;
-    }
-    if ((text->Size() != 0 && going_on && !text->Push('\n')) ||
-        !text->Append(file->Bytes(), file->Size())) {
-      return ValueLines::kNoMemory;
-    }
-    going_on = ValueLineGoesOn(file->Bytes(), file->Size());
+    continuation = goes_on;
   }
   if (got != LineReader::Got::kLine && got != LineReader::Got::kEnd) {
     return FailureOf(got);

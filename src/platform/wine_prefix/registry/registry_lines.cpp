@@ -55,6 +55,16 @@ bool LineReader::ReadMore() {
   return true;
 }
 
+LineReader::Got LineReader::EndAt(std::size_t end, bool whole) {
+  end_ = end;
+  whole_ = whole;
+  const void* nul = std::memchr(buffer_.Data() + begin_, 0, end_ - begin_);
+  content_end_ = nul != nullptr
+                     ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.Data())
+                     : end_;
+  return Got::kLine;
+}
+
 LineReader::Got LineReader::FindEnd(bool keep) {
   if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
     return Got::kNoMemory;
@@ -63,14 +73,12 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     const char* from = buffer_.Data() + searched_;
     const void* newline = std::memchr(from, '\n', filled_ - searched_);
     if (newline != nullptr) {
-      end_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data());
-      whole_ = true;
-      return Got::kLine;
+      return EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
+                   true);
     }
     searched_ = filled_;
     if (at_end_) {
-      end_ = filled_;
-      whole_ = true;
+      EndAt(filled_, true);
       return begin_ == filled_ ? Got::kEnd : Got::kLine;
     }
     if (begin_ != 0) {
@@ -83,9 +91,7 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     }
     if (filled_ == buffer_.Capacity()) {
       if (!keep) {
-        end_ = filled_;
-        whole_ = false;
-        return Got::kLine;
+        return EndAt(filled_, false);
       }
       if (!buffer_.Reserve(filled_ + 1)) {
         return Got::kNoMemory;
@@ -98,7 +104,7 @@ LineReader::Got LineReader::FindEnd(bool keep) {
 }
 
 LineReader::Got LineReader::SkipRest() {
-  digest_.Add(Bytes(), Size());
+  digest_.Add(Bytes(), end_ - begin_);
   for (;;) {
     base_ += filled_;
     filled_ = 0;
@@ -111,6 +117,7 @@ LineReader::Got LineReader::SkipRest() {
       end_ = newline != nullptr
                  ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data())
                  : 0;
+      content_end_ = end_;
       whole_ = true;
       return Got::kLine;
     }
@@ -127,7 +134,7 @@ LineReader::Got LineReader::PassLine() {
       }
     }
     bool newline = end_ < filled_;
-    digest_.Add(Bytes(), Size() + (newline ? 1 : 0));
+    digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
     if (!newline) {
       begin_ = filled_;
       return Got::kEnd;  // the line ended the file
@@ -148,7 +155,7 @@ LineReader::Got LineReader::Next() {
 }
 
 LineReader::Got LineReader::KeepWhole() {
-  return whole_ ? Got::kLine : FindEnd(true);
+  return Whole() ? Got::kLine : FindEnd(true);
 }
 
 bool LineReader::Seek(std::uint64_t offset) {
@@ -158,6 +165,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   if (offset >= base_ && offset <= base_ + filled_) {
     begin_ = static_cast<std::size_t>(offset - base_);
     end_ = begin_;
+    content_end_ = begin_;
     return true;
   }
   if (!source_->Seek(offset)) {
@@ -167,6 +175,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   filled_ = 0;
   begin_ = 0;
   end_ = 0;
+  content_end_ = 0;
   at_end_ = false;
   return true;
 }

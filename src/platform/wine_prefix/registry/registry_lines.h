@@ -1,5 +1,7 @@
-// The lines of a registry file, read in order from start to end. A line is
-// handed out whole when it fits in the read buffer, else as its first bytes;
+// The lines of a registry file, read in order from start to end. As Wine
+// reads them, a line ends at its first NUL byte: the bytes after it, up to
+// the newline, are part of no line. A line is handed out whole when it fits
+// in the read buffer (or its NUL is in it), else as its first bytes;
 // only a line that the caller asks to keep makes the buffer grow, and every
 // other long line is passed over as it streams by. So memory follows the
 // longest line that had to be read whole, never the file.
@@ -80,8 +82,8 @@ class LineReader {
   // The current line without its newline: the whole line when Whole(), else
   // its first Size() bytes (at least kChunk of them).
   const char* Bytes() const { return buffer_.Data() + begin_; }
-  std::size_t Size() const { return end_ - begin_; }
-  bool Whole() const { return whole_; }
+  std::size_t Size() const { return content_end_ - begin_; }
+  bool Whole() const { return whole_ || content_end_ != end_; }
   std::uint64_t Offset() const { return base_ + begin_; }
 
   // The digest of the lines passed over since the last RestartDigest (or
@@ -92,6 +94,8 @@ class LineReader {
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
   Got FindEnd(bool keep);
+  // Sets end_ and whole_, and where the line's text ends.
+  Got EndAt(std::size_t end, bool whole);
   // Moves past the current line, if there is one: kLine when the next one
   // may start at begin_.
   Got PassLine();
@@ -107,7 +111,8 @@ class LineReader {
   bool at_end_ = false;
   bool started_ = false;  // whether there is a current line
   std::size_t begin_ = 0;
-  std::size_t end_ = 0;  // its newline, or the end of the bytes known
+  std::size_t end_ = 0;          // its newline, or the end of the bytes known
+  std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
   bool whole_ = true;
   ByteDigest digest_;

@@ -8,14 +8,15 @@
 
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
+#include "platform/wine_prefix/registry/registry_value.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
 constexpr char kHeader[] = "WINE REGISTRY Version 2";
 constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
-constexpr char kArch64[] = "#arch=win64";
-constexpr std::size_t kArchLength = sizeof(kArch64) - 1;
+constexpr char kArchMark[] = "#arch=";
+constexpr std::size_t kArchMarkLength = sizeof(kArchMark) - 1;
 constexpr char kLinkMark[] = "#link";
 constexpr std::size_t kLinkMarkLength = sizeof(kLinkMark) - 1;
 
@@ -147,27 +148,49 @@ KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
     if (got == LineReader::Got::kLine) {
       got = FirstNonBlank(file, &at);
     }
-    if (got == LineReader::Got::kLine && !file->Whole() &&
-        file->Bytes() + file->Size() - at < static_cast<std::ptrdiff_t>(kArchLength)) {
-      got = file->KeepWhole();
-      at = SkipBlanks(file->Bytes(), file->Bytes() + file->Size());
-    }
     if (got != LineReader::Got::kLine) {
       return got == LineReader::Got::kEnd ? Read::kDone : FailureOf(got);
     }
-    const char* end = file->Bytes() + file->Size();
-    if (at < end && *at == '[') {
+    if (at < file->Bytes() + file->Size() && *at == '[') {
       *at_section = true;
       return Read::kDone;
     }
-    wow64_ = wow64_ || StartsWith(at, end, kArch64, kArchLength);
+    if (!TakeArch(file, at)) {
+      return Read::kDone;
+    }
   }
+}
+
+bool KeyRecords::TakeArch(const LineReader* file, const char* at) {
+  const char* end = file->Bytes() + file->Size();
+  if (!StartsWith(at, end, kArchMark, kArchMarkLength)) {
+    return true;
+  }
+  // The name alone, a CR allowed after it; a line cut short names none.
+  const char* name = at + kArchMarkLength;
+  std::size_t length = static_cast<std::size_t>(end - name);
+  if (length != 0 && name[length - 1] == '\r') {
+    --length;
+  }
+  int arch = 0;
+  if (file->Whole() && length == 5 && std::memcmp(name, "win32", 5) == 0) {
+    arch = 32;
+  } else if (file->Whole() && length == 5 && std::memcmp(name, "win64", 5) == 0) {
+    arch = 64;
+  }
+  if (arch == 0 || (arch_ != 0 && arch != arch_)) {
+    return false;
+  }
+  arch_ = arch;
+  return true;
 }
 
 KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
   any_section_line_ = true;
-  // The section whose body is being read, if its line was well formed.
+  // The section whose body is being read, if its line was well formed, and
+  // whether the line is data that the line before goes on over.
   bool in_section = false;
+  bool continuation = false;
   for (LineReader::Got got = LineReader::Got::kLine;; got = file->Next()) {
     const char* at = nullptr;
     if (got == LineReader::Got::kLine) {
@@ -178,12 +201,19 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
     }
     bool at_end = got == LineReader::Got::kEnd;
     const char* end = file->Bytes() + file->Size();
-    if (!at_end && *at != '[') {
-      // A link mark ends no body: the section goes on after it.
-      if (in_section && StartsWith(at, end, kLinkMark, kLinkMarkLength)) {
+    if (!at_end && (continuation || *at != '[')) {
+      // Any line that starts with the link mark is one; a mark ends no body.
+      if (in_section && !continuation && StartsWith(at, end, kLinkMark, kLinkMarkLength)) {
         table_[SlotOf(sections_[sections_.Size() - 1].key)].link = true;
       }
-      continue;
+      // While no key is open, an architecture line can end the load.
+      bool stop = !in_section && !TakeArch(file, at);
+      continuation =
+          in_section && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+      if (!stop) {
+        continue;
+      }
+      at_end = true;
     }
     // The end of a body.
     if (in_section) {

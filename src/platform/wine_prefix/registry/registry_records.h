@@ -74,7 +74,7 @@ class KeyRecords {
   // the end of the file; Wow64() then says which kind of prefix it is.
   [[nodiscard]] Read ReadHeader(LineReader* file, bool* at_section);
 
-  bool Wow64() const { return wow64_; }
+  bool Wow64() const { return arch_ == 64; }
   bool HasSections() const { return any_section_line_; }
   std::uint64_t Seed() const { return seed_; }
   // Whether a section names the key or a key below it; *link tells whether
@@ -97,9 +97,13 @@ class KeyRecords {
   // whether the line was well formed, *key its key.
   Read ReadSectionLine(LineReader* file, const char* bracket, bool* closed, PathHash* key);
   Read ReadSections(LineReader* file);
+  // Takes the line at at, when it names the architecture ("#arch=win32" or
+  // "#arch=win64"), as Wine does while no key is open: false when it names
+  // another, or another than a line before it, which ends Wine's load.
+  bool TakeArch(const LineReader* file, const char* at);
 
   std::uint64_t seed_;
-  bool wow64_ = false;
+  int arch_ = 0;  // 32 or 64 once a line names it
   bool any_section_line_ = false;
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;

@@ -1,11 +1,14 @@
 // Values in the value lines of one key of a Wine registry file:
 //   "Name"="text"            REG_SZ, stored with one terminating NUL
 //   @=...                    the key's default value (empty name)
+//   "Name"=str:"text"        REG_SZ too
 //   "Name"=str(2):"text"     REG_EXPAND_SZ (str(7): REG_MULTI_SZ) likewise
 //   "Name"=dword:0000002a    REG_DWORD of four bytes
 //   "Name"=hex:01,02,\       REG_BINARY, bytes over lines ending in '\'
 //     03
-//   "Name"=hex(N):...        type N (hex), exactly these bytes
+//   "Name"=hex(N):...        type N, exactly these bytes
+// Numbers (the dword, N, each hex item) are read as C's strtoul reads them
+// in base 16, as Wine's loader reads them.
 // Wine writes a string type that does not end in a NUL unit (odd sizes,
 // none at all, no terminator) as hex(N).
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_VALUE_H
@@ -27,9 +30,12 @@ enum class NameMatch { kNo, kYes, kUnknown };
 NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
                          const char** data);
 
-// Whether a value line (size bytes, without its newline) ends in '\', blanks
-// after it allowed: the value's data then goes on over the next line.
-bool ValueLineGoesOn(const char* line, std::size_t size);
+// Whether a line of a key's body (size bytes, without its newline) makes the
+// next line part of a value, whatever that line holds: a value line of a hex
+// form, or a line it goes on over (continuation), whose items are well
+// formed up to a '\' with only blanks after it. Wine reads no other form
+// over lines.
+bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation);
 
 // Reads a value's data, from just after its '=' to end (its lines joined by
 // newlines), as RegQueryValueExW reads it: out holds *size bytes; kSuccess
