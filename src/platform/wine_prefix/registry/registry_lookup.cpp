@@ -19,17 +19,76 @@ constexpr std::size_t kLongestName = 256;
 constexpr std::uint32_t kTypeLink = 6;
 constexpr std::uint32_t kLargestLink = 2048;
 
-// The sections of the key, in file order.
-bool SectionsOf(const KeyRecords& records, const PathHash& key,
+// The hash of a folded path, with the components of suffix (folded) after it.
+PathHash HashOf(const KeyRecords& records, const KeyPath& path, const char16_t* suffix = u"") {
+  PathHasher hasher(records.Seed());
+  hasher.AddPath(path.Units(), path.Length());
+  hasher.AddPath(suffix, std::char_traits<char16_t>::length(suffix));
+  return hasher.Value();
+}
+
+// The sections of the key whose lines lie before offset before, in file
+// order.
+bool SectionsOf(const KeyRecords& records, const PathHash& key, std::uint64_t before,
                 GrowableBuffer<SectionMark>* sections) {
   sections->Clear();
   for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
     const KeyRecords::Section& section = records.Sections()[i];
-    if (section.key == key && !sections->Push(SectionMark{section.line, section.digest})) {
+    if (section.line >= before) {
+      break;
+    }
+    if (!section.dropped && section.key == key &&
+        !sections->Push(SectionMark{section.line, section.digest})) {
       return false;
     }
   }
   return true;
+}
+
+// Reads where a link leads, below HKEY_LOCAL_MACHINE, from its sections:
+// the last SymbolicLinkValue, of type REG_LINK, a full path
+// \Registry\Machine\.... kAbsent when it has none, leads elsewhere or cannot
+// be read; *changed when the sections no longer hold what the pass read.
+KeySearch ReadLinkTarget(LineReader* file, const GrowableBuffer<SectionMark>& sections,
+                         KeyPath* target, bool* changed) {
+  GrowableBuffer<char> text;
+  std::size_t value_data = 0;
+  switch (ReadValueLines(file, sections, u"SymbolicLinkValue", &text, &value_data)) {
+    case ValueLines::kFound:
+      break;
+    case ValueLines::kNoMemory:
+      return KeySearch::kNoMemory;
+    case ValueLines::kChanged:
+      *changed = true;
+      return KeySearch::kAbsent;
+    case ValueLines::kAbsent:
+    case ValueLines::kFailed:
+      return KeySearch::kAbsent;
+  }
+  std::uint8_t data[kLargestLink];
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof(data);
+  if (ReadValueData(text.Data() + value_data, text.Data() + text.Size(), &type, data, &size) !=
+          platform::kSuccess ||
+      type != kTypeLink) {
+    return KeySearch::kAbsent;
+  }
+  char16_t units[kLargestLink / 2];
+  std::size_t count = size / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  constexpr std::size_t kRootLength = sizeof(kMachineRoot) / sizeof(char16_t) - 1;
+  if (count < kRootLength || (count > kRootLength && units[kRootLength] != u'\\')) {
+    return KeySearch::kAbsent;
+  }
+  for (std::size_t i = 0; i < kRootLength; ++i) {
+    if (FoldUnit(units[i]) != kMachineRoot[i]) {
+      return KeySearch::kAbsent;
+    }
+  }
+  return target->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
+                                                                  : KeySearch::kNoMemory;
 }
 
 // Walks a requested path to the key it names, component by component. In a
@@ -61,12 +120,8 @@ class KeyWalk {
   bool Changed() const { return changed_; }
 
  private:
-  // The hash of path, with the components of suffix (folded) after it.
   PathHash HashOf(const KeyPath& path, const char16_t* suffix = u"") const {
-    PathHasher hasher(records_.Seed());
-    hasher.AddPath(path.Units(), path.Length());
-    hasher.AddPath(suffix, std::char_traits<char16_t>::length(suffix));
-    return hasher.Value();
+    return wine_prefix::HashOf(records_, path, suffix);
   }
 
   bool Exists(const KeyPath& path) const {
@@ -103,53 +158,13 @@ class KeyWalk {
     return false;
   }
 
-  // Reads where the link path leads, below HKEY_LOCAL_MACHINE: the last
-  // SymbolicLinkValue in its sections, of type REG_LINK, a full path
-  // \Registry\Machine\.... kAbsent when it has none, leads elsewhere or
-  // cannot be read.
-  KeySearch ReadTarget(KeyPath* path) {
+  // Moves *key to where the link it names leads.
+  KeySearch ReadTarget(KeyPath* key) {
     GrowableBuffer<SectionMark> sections;
-    if (!SectionsOf(records_, HashOf(*path), &sections)) {
+    if (!SectionsOf(records_, HashOf(*key), UINT64_MAX, &sections)) {
       return KeySearch::kNoMemory;
     }
-    GrowableBuffer<char> text;
-    std::size_t value_data = 0;
-    switch (ReadValueLines(file_, sections, u"SymbolicLinkValue", &text, &value_data)) {
-      case ValueLines::kFound:
-        break;
-      case ValueLines::kNoMemory:
-        return KeySearch::kNoMemory;
-      case ValueLines::kChanged:
-        changed_ = true;
-        return KeySearch::kAbsent;
-      case ValueLines::kAbsent:
-      case ValueLines::kFailed:
-        return KeySearch::kAbsent;
-    }
-    std::uint8_t data[kLargestLink];
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof(data);
-    if (ReadValueData(text.Data() + value_data, text.Data() + text.Size(), &type, data, &size) !=
-            platform::kSuccess ||
-        type != kTypeLink) {
-      return KeySearch::kAbsent;
-    }
-    char16_t units[kLargestLink / 2];
-    std::size_t count = size / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-      units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    }
-    constexpr std::size_t kRootLength = sizeof(kMachineRoot) / sizeof(char16_t) - 1;
-    if (count < kRootLength || (count > kRootLength && units[kRootLength] != u'\\')) {
-      return KeySearch::kAbsent;
-    }
-    for (std::size_t i = 0; i < kRootLength; ++i) {
-      if (FoldUnit(units[i]) != kMachineRoot[i]) {
-        return KeySearch::kAbsent;
-      }
-    }
-    return path->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
-                                                                  : KeySearch::kNoMemory;
+    return ReadLinkTarget(file_, sections, key, &changed_);
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -216,6 +231,91 @@ class KeyWalk {
   bool changed_ = false;
 };
 
+// The key that the well-formed section line at line names, as written.
+KeySearch ReadSectionPath(LineReader* file, std::uint64_t line, KeyPath* path) {
+  if (!file->Seek(line)) {
+    return KeySearch::kAbsent;
+  }
+  LineReader::Got got = file->Next();
+  if (got == LineReader::Got::kLine) {
+    got = file->KeepWhole();
+  }
+  if (got != LineReader::Got::kLine) {
+    return got == LineReader::Got::kNoMemory ? KeySearch::kNoMemory : KeySearch::kAbsent;
+  }
+  const char* end = file->Bytes() + file->Size();
+  const char* bracket = static_cast<const char*>(std::memchr(file->Bytes(), '[', file->Size()));
+  if (bracket == nullptr) {
+    return KeySearch::kAbsent;
+  }
+  GrowableBuffer<char16_t> units;
+  EscapedText name(bracket + 1, end, ']');
+  char16_t unit = 0;
+  while (name.Next(&unit)) {
+    if (!units.Push(unit)) {
+      return KeySearch::kNoMemory;
+    }
+  }
+  return path->Assign(units.Data(), units.Size()) ? KeySearch::kFound : KeySearch::kNoMemory;
+}
+
+// Wine's loader creates the key of a section through the links on its way,
+// as they stand when it reads the section line: a section written below a
+// link holds a key of the link's target, created there if need be, and one
+// whose link leads nowhere yet belongs to no key. Each such section (the
+// pass tells them, and how many of their components name the link) is
+// moved to the key it holds, in file order, before any lookup.
+KeySearch PlaceBelowLinks(LineReader* file, KeyRecords* records, bool* changed) {
+  GrowableBuffer<KeyRecords::Section>& all = records->MutableSections();
+  KeyPath path;
+  KeyPath link;
+  GrowableBuffer<SectionMark> sections;
+  for (std::size_t i = 0; i < all.Size(); ++i) {
+    if (all[i].link_depth == 0) {
+      continue;
+    }
+    KeySearch read = ReadSectionPath(file, all[i].line, &path);
+    if (read == KeySearch::kFound) {
+      std::size_t split =
+          path.ComponentStart(all[i].link_depth - 1) + path.ComponentLength(all[i].link_depth - 1);
+      if (!link.Assign(path.Units(), split) ||
+          !SectionsOf(*records, HashOf(*records, link), all[i].line, &sections)) {
+        return KeySearch::kNoMemory;
+      }
+      read = ReadLinkTarget(file, sections, &link, changed);
+    }
+    if (*changed || read == KeySearch::kNoMemory) {
+      return read;
+    }
+    all[i].dropped = read != KeySearch::kFound;
+    if (all[i].dropped) {
+      continue;
+    }
+    // The key and every key above it now exist where the link leads.
+    std::size_t split =
+        path.ComponentStart(all[i].link_depth - 1) + path.ComponentLength(all[i].link_depth - 1);
+    if (!link.Append(path.Units() + split, path.Length() - split)) {
+      return KeySearch::kNoMemory;
+    }
+    PathHasher hasher(records->Seed());
+    for (std::size_t c = 0; c < link.Components(); ++c) {
+      const char16_t* component = link.Units() + link.ComponentStart(c);
+      for (std::size_t u = 0; u < link.ComponentLength(c); ++u) {
+        hasher.Unit(component[u]);
+      }
+      hasher.EndComponent();
+      if (!records->Add(hasher.Value())) {
+        return KeySearch::kNoMemory;
+      }
+    }
+    all[i].key = hasher.Value();
+    if (all[i].marked) {
+      records->MarkLink(all[i].key);
+    }
+  }
+  return KeySearch::kFound;
+}
+
 KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
                    bool* changed) {
   KeyRecords records;
@@ -231,16 +331,21 @@ KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redire
   if (!records.HasSections()) {
     return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
   }
+  if (records.AnyBelowLink()) {
+    KeySearch placed = PlaceBelowLinks(file, &records, changed);
+    if (placed != KeySearch::kFound || *changed) {
+      return placed;
+    }
+  }
   KeyWalk walk(file, records, wow64_redirect && records.Wow64());
   KeySearch walked = walk.Walk(requested, &found->path);
   *changed = walk.Changed();
   if (walked != KeySearch::kFound || *changed) {
     return walked;
   }
-  PathHasher hasher(records.Seed());
-  hasher.AddPath(found->path.Units(), found->path.Length());
-  return SectionsOf(records, hasher.Value(), &found->sections) ? KeySearch::kFound
-                                                               : KeySearch::kNoMemory;
+  return SectionsOf(records, HashOf(records, found->path), UINT64_MAX, &found->sections)
+             ? KeySearch::kFound
+             : KeySearch::kNoMemory;
 }
 
 }  // namespace

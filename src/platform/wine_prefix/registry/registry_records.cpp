@@ -204,7 +204,11 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
     if (!at_end && (continuation || *at != '[')) {
       // Any line that starts with the link mark is one; a mark ends no body.
       if (in_section && !continuation && StartsWith(at, end, kLinkMark, kLinkMarkLength)) {
-        table_[SlotOf(sections_[sections_.Size() - 1].key)].link = true;
+        Section& section = sections_[sections_.Size() - 1];
+        section.marked = true;
+        if (section.link_depth == 0) {
+          MarkLink(section.key);
+        }
       }
       // While no key is open, an architecture line can end the load.
       bool stop = !in_section && !TakeArch(file, at);
@@ -223,15 +227,15 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
       return Read::kDone;
     }
     bool closed = false;
-    PathHash key{};
-    std::uint64_t line = file->Offset();
-    Read read = ReadSectionLine(file, at, &closed, &key);
+    Section section{file->Offset(), 0, {}, 0, false, false};
+    Read read = ReadSectionLine(file, at, &closed, &section);
     if (read != Read::kDone) {
       return read;
     }
     // A malformed line ends the body before it; its own belongs to no key.
     in_section = closed;
-    if (closed && !sections_.Push(Section{line, 0, key})) {
+    any_below_link_ = any_below_link_ || section.link_depth != 0;
+    if (closed && !sections_.Push(section)) {
       return Read::kNoMemory;
     }
     file->RestartDigest();
@@ -239,7 +243,7 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
 }
 
 KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, const char* bracket, bool* closed,
-                                             PathHash* key) {
+                                             Section* section) {
   for (;;) {
     // Each key above the key exists too.
     components_.Clear();
@@ -275,14 +279,28 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, const char* brack
     }
     if (in_component) {
       hasher.EndComponent();
+      if (!components_.Push(hasher.Value())) {
+        return Read::kNoMemory;
+      }
     }
-    *key = hasher.Value();
+    section->key = hasher.Value();
+    // A key written below a link lies where the link leads: only the lookup
+    // reads where that is, and records it there (see PlaceBelowLinks).
+    for (std::size_t c = 0; c < components_.Size() && section->link_depth == 0; ++c) {
+      bool link = false;
+      if (Find(components_[c], &link) && link) {
+        section->link_depth = static_cast<std::uint32_t>(c + 1);
+      }
+    }
+    if (section->link_depth != 0) {
+      return Read::kDone;
+    }
     for (std::size_t c = 0; c < components_.Size(); ++c) {
       if (!Add(components_[c])) {
         return Read::kNoMemory;
       }
     }
-    return Add(*key) ? Read::kDone : Read::kNoMemory;
+    return Add(section->key) ? Read::kDone : Read::kNoMemory;
   }
 }
 

@@ -59,6 +59,13 @@ class KeyRecords {
     std::uint64_t line;    // offset of the section line
     std::uint64_t digest;  // of its bytes up to the next section line
     PathHash key;
+    // For a section written below a key that was a link by then (Wine's
+    // loader creates it through the link), how many of its components name
+    // that link; 0 for any other. Until PlaceBelowLinks moves it, key is
+    // the key as written, and a mark in its body marks no key.
+    std::uint32_t link_depth;
+    bool marked;   // its body holds a link mark
+    bool dropped;  // it belongs to no key
   };
 
   enum class Read { kDone, kNotRegistry, kFailed, kNoMemory };
@@ -82,6 +89,12 @@ class KeyRecords {
   bool Find(const PathHash& key, bool* link) const;
   const GrowableBuffer<Section>& Sections() const { return sections_; }
 
+  // For the lookup, which places the sections written below links.
+  bool AnyBelowLink() const { return any_below_link_; }
+  GrowableBuffer<Section>& MutableSections() { return sections_; }
+  [[nodiscard]] bool Add(const PathHash& key);
+  void MarkLink(const PathHash& key) { table_[SlotOf(key)].link = true; }
+
  private:
   struct Key {
     PathHash hash;
@@ -91,11 +104,10 @@ class KeyRecords {
 
   // The slot of key, or the free slot where it would go.
   std::size_t SlotOf(const PathHash& key) const;
-  [[nodiscard]] bool Add(const PathHash& key);
   [[nodiscard]] bool Grow();
   // Records the key of a section line and the keys above it; *closed tells
-  // whether the line was well formed, *key its key.
-  Read ReadSectionLine(LineReader* file, const char* bracket, bool* closed, PathHash* key);
+  // whether the line was well formed, *section its key.
+  Read ReadSectionLine(LineReader* file, const char* bracket, bool* closed, Section* section);
   Read ReadSections(LineReader* file);
   // Takes the line at at, when it names the architecture ("#arch=win32" or
   // "#arch=win64"), as Wine does while no key is open: false when it names
@@ -104,6 +116,7 @@ class KeyRecords {
 
   std::uint64_t seed_;
   int arch_ = 0;  // 32 or 64 once a line names it
+  bool any_below_link_ = false;
   bool any_section_line_ = false;
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;
