@@ -30,6 +30,9 @@ class RegistryTestBytes final : public installstats::wine_prefix::ByteSource {
     offset_ = offset < size_ ? static_cast<std::size_t>(offset) : size_;
     return true;
   }
+  installstats::wine_prefix::SourceState State() override {
+    return installstats::wine_prefix::SourceState{{0, 0, 0, 0}, true};
+  }
   std::uint64_t BytesRead() const { return read_; }
 
  private:

@@ -1,6 +1,8 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
 #include <errno.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -34,6 +36,22 @@ bool RegistryFile::Seek(std::uint64_t offset) {
   return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+SourceState RegistryFile::State() {
+  struct stat status {};
+  timespec now{};
+  if (fstat(descriptor_, &status) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    return SourceState{{0, 0, 0, 0}, false};
+  }
+  auto changed = static_cast<std::uint64_t>(status.st_ctim.tv_sec) * 1000000000u +
+                 static_cast<std::uint64_t>(status.st_ctim.tv_nsec);
+  // A second is many ticks of any clock that stamps files.
+  bool settled = now.tv_sec > status.st_ctim.tv_sec + 1;
+  return SourceState{
+      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+       static_cast<std::uint64_t>(status.st_size), changed},
+      settled};
+}
+
 void ByteDigest::Add(const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     state_ = (state_ ^ static_cast<std::uint8_t>(bytes[i])) * 0x100000001B3u;
@@ -51,6 +69,7 @@ bool LineReader::ReadMore() {
     return false;
   }
   at_end_ = got == 0;
+  read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   filled_ += static_cast<std::size_t>(got);
   return true;
 }
@@ -159,18 +178,30 @@ LineReader::Got LineReader::KeepWhole() {
 }
 
 bool LineReader::Seek(std::uint64_t offset) {
+  if (offset < base_ || offset > base_ + filled_) {
+    return ReadFrom(offset);
+  }
   started_ = false;
   whole_ = true;
   digest_ = ByteDigest();
-  if (offset >= base_ && offset <= base_ + filled_) {
-    begin_ = static_cast<std::size_t>(offset - base_);
-    end_ = begin_;
-    content_end_ = begin_;
-    return true;
-  }
+  begin_ = static_cast<std::size_t>(offset - base_);
+  end_ = begin_;
+  content_end_ = begin_;
+  return true;
+}
+
+bool LineReader::Restart() {
+  return ReadFrom(0);
+}
+
+bool LineReader::ReadFrom(std::uint64_t offset) {
   if (!source_->Seek(offset)) {
     return false;
   }
+  started_ = false;
+  whole_ = true;
+  digest_ = ByteDigest();
+  read_digest_ = ByteDigest();
   base_ = offset;
   filled_ = 0;
   begin_ = 0;

@@ -19,6 +19,23 @@
 
 namespace installstats::wine_prefix {
 
+// What tells that a source's bytes have not changed between two looks: for
+// a file, which file it is, its size and its change time. settled: no
+// change can have been made since without changing them, as the change time
+// lies well behind the clock that stamps changes (which runs a tick late).
+struct SourceState {
+  std::uint64_t identity[4];
+  bool settled;
+  bool SameAs(const SourceState& other) const {
+    for (int i = 0; i < 4; ++i) {
+      if (identity[i] != other.identity[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
 // Where the bytes of a registry file come from: the file itself, or a test's
 // own bytes.
 class ByteSource {
@@ -28,6 +45,7 @@ class ByteSource {
   virtual long Read(char* at, std::size_t room) = 0;
   // Moves the current offset; false when the source cannot.
   virtual bool Seek(std::uint64_t offset) = 0;
+  virtual SourceState State() = 0;
 
  protected:
   ~ByteSource() = default;
@@ -46,6 +64,7 @@ class RegistryFile final : public ByteSource {
   [[nodiscard]] bool Open(const char* path);
   long Read(char* at, std::size_t room) override;
   bool Seek(std::uint64_t offset) override;
+  SourceState State() override;
 
  private:
   int descriptor_ = -1;
@@ -77,7 +96,10 @@ class LineReader {
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
   // Goes back (or on) to offset, a line start: Next gives the line there.
+  // Bytes still in memory are not read again.
   [[nodiscard]] bool Seek(std::uint64_t offset);
+  // Goes back to the start, reading every byte again.
+  [[nodiscard]] bool Restart();
 
   // The current line without its newline: the whole line when Whole(), else
   // its first Size() bytes (at least kChunk of them).
@@ -90,6 +112,10 @@ class LineReader {
   // Seek); the current line is not in it yet.
   void RestartDigest() { digest_ = ByteDigest(); }
   std::uint64_t Digest() const { return digest_.Value(); }
+  // The digest of every byte read from the source since the last Seek that
+  // had to read it again.
+  std::uint64_t ReadDigest() const { return read_digest_.Value(); }
+  ByteSource* Source() const { return source_; }
 
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
@@ -103,6 +129,8 @@ class LineReader {
   Got SkipRest();
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
+  // Forgets the bytes in memory and reads on from offset.
+  bool ReadFrom(std::uint64_t offset);
 
   ByteSource* source_;
   GrowableBuffer<char> buffer_;
@@ -116,6 +144,7 @@ class LineReader {
   std::size_t searched_ = 0;
   bool whole_ = true;
   ByteDigest digest_;
+  ByteDigest read_digest_;
 };
 
 // The first byte of the current line that is not a blank (space or tab),

@@ -317,9 +317,11 @@ KeySearch PlaceBelowLinks(LineReader* file, KeyRecords* records, bool* changed) 
 }
 
 KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
-                   bool* changed) {
+                   bool* changed, std::uint64_t* read_digest) {
   KeyRecords records;
-  switch (records.ReadFile(file)) {
+  KeyRecords::Read read = records.ReadFile(file);
+  *read_digest = records.ReadDigest();
+  switch (read) {
     case KeyRecords::Read::kDone:
       break;
     case KeyRecords::Read::kNoMemory:
@@ -348,6 +350,24 @@ KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redire
              : KeySearch::kNoMemory;
 }
 
+// Whether the pass over the file read a state that the file held (*changed
+// when it may not have): the file did not change since before it, and had
+// not for a while; else a second read gives the same bytes. A read that
+// meets a file being written in place can take some bytes of each state.
+bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_digest,
+               bool* changed) {
+  SourceState after = file->Source()->State();
+  if (before.settled && after.SameAs(before)) {
+    return true;
+  }
+  KeyRecords again;
+  if (again.ReadFile(file) == KeyRecords::Read::kNoMemory) {
+    return false;
+  }
+  *changed = again.ReadDigest() != read_digest;
+  return true;
+}
+
 }  // namespace
 
 KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
@@ -367,7 +387,12 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
     if (!found->path.Assign(u"", 0)) {
       return KeySearch::kNoMemory;
     }
-    KeySearch search = FindOnce(file, requested, wow64_redirect, found, &changed);
+    SourceState before = file->Source()->State();
+    std::uint64_t read_digest = 0;
+    KeySearch search = FindOnce(file, requested, wow64_redirect, found, &changed, &read_digest);
+    if (!changed && !HeldStill(file, before, read_digest, &changed)) {
+      return KeySearch::kNoMemory;
+    }
     if (!changed) {
       return search;
     }

@@ -121,12 +121,16 @@ bool KeyRecords::Add(const PathHash& key) {
 KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
   bool at_section = false;
   Read read = ReadHeader(file, &at_section);
-  return read == Read::kDone && at_section ? ReadSections(file) : read;
+  if (read == Read::kDone && at_section) {
+    read = ReadSections(file);
+  }
+  read_digest_ = file->ReadDigest();
+  return read;
 }
 
 KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
   *at_section = false;
-  if (!file->Seek(0)) {
+  if (!file->Restart()) {
     return Read::kFailed;
   }
   // The header line: exactly the header, a CR allowed after it.
