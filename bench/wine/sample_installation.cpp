@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "machine_registry.h"
+
 namespace bench {
 
 const wchar_t kProductKey[] = L"Software\\QUELT Software\\Quelt";
@@ -37,16 +39,10 @@ std::wstring InstalledFolder() {
 }
 
 bool WriteFolderValue() {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0,
-                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  LSTATUS status =
-      RegSetValueExW(key, kDataFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(kSampleFolder),
-                     sizeof(kSampleFolder));
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS;
+  const std::string data(reinterpret_cast<const char*>(kSampleFolder), sizeof(kSampleFolder));
+  return test_registry::WriteMachineValue(kProductKey, KEY_WOW64_32KEY, kDataFolderValue, REG_SZ,
+                                          data)
+      .empty();
 }
 
 bool WriteIniFile(const std::wstring& folder, const std::wstring& path) {

@@ -13,7 +13,6 @@
 // An empty NAME is the key's default value. Lines starting with '#' and
 // other commands (handled by the runner) are ignored.
 #include <windows.h>
-#include <winternl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "machine_registry.h"
 #include "probe_text.h"
 
 namespace {
@@ -68,46 +68,8 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// Creates the key at path (its parent in the given view) as a link to
-// target. RegCreateKeyExW makes no link under Wine; NtCreateKey does.
-std::string CreateLink(const std::u16string& path, REGSAM view, const std::u16string& target) {
-  using CreateKeyFunction = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, ULONG,
-                                          PUNICODE_STRING, ULONG, PULONG);
-  auto create_key = reinterpret_cast<CreateKeyFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateKey")));
-  std::size_t split = path.rfind(u'\\');
-  if (create_key == nullptr || split == std::u16string::npos) {
-    return "no NtCreateKey, or no parent key";
-  }
-  HKEY parent = nullptr;
-  LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path.substr(0, split)), 0, nullptr, 0,
-                                KEY_ALL_ACCESS | view, nullptr, &parent, nullptr);
-  if (status != ERROR_SUCCESS) {
-    return "RegCreateKeyExW failed for the link's parent: " + std::to_string(status);
-  }
-  std::u16string name = path.substr(split + 1);
-  UNICODE_STRING unicode_name;
-  unicode_name.Buffer = const_cast<wchar_t*>(Wide(name));
-  unicode_name.Length = static_cast<USHORT>(name.size() * sizeof(char16_t));
-  unicode_name.MaximumLength = unicode_name.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &unicode_name, OBJ_CASE_INSENSITIVE, parent, nullptr);
-  HANDLE link = nullptr;
-  LONG created = create_key(&link, KEY_ALL_ACCESS | view, &attributes, 0, nullptr,
-                            REG_OPTION_CREATE_LINK, nullptr);
-  RegCloseKey(parent);
-  if (created != 0) {
-    return "NtCreateKey failed: " + std::to_string(created);
-  }
-  // A link's target is stored without a terminator.
-  status = RegSetValueExW(static_cast<HKEY>(link), L"SymbolicLinkValue", 0, REG_LINK,
-                          reinterpret_cast<const BYTE*>(target.data()),
-                          static_cast<DWORD>(target.size() * sizeof(char16_t)));
-  RegCloseKey(static_cast<HKEY>(link));
-  if (status != ERROR_SUCCESS) {
-    return "RegSetValueExW failed for the link: " + std::to_string(status);
-  }
-  return "";
+std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // Runs one command; a message on failure.
@@ -126,37 +88,25 @@ std::string Run(const std::vector<std::string>& fields, bool sixty_four_bit) {
   if (view == KEY_WOW64_64KEY && !sixty_four_bit) {
     return "";
   }
-  std::u16string path = probe::Utf8ToUtf16(fields[2]);
+  const std::u16string path = probe::Utf8ToUtf16(fields[2]);
   if (is_link) {
-    return CreateLink(path, view, probe::Utf8ToUtf16(fields[3]));
+    const std::u16string target = probe::Utf8ToUtf16(fields[3]);
+    return test_registry::CreateMachineLink(std::wstring(path.begin(), path.end()), view,
+                                            std::wstring(target.begin(), target.end()));
   }
-  HKEY key = nullptr;
-  LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path), 0, nullptr, 0,
-                                KEY_ALL_ACCESS | view, nullptr, &key, nullptr);
-  if (status != ERROR_SUCCESS) {
-    return "RegCreateKeyExW failed: " + std::to_string(status);
+  if (is_key) {
+    return test_registry::CreateMachineKey(Wide(path), view);
   }
-  if (is_value) {
-    DWORD type = 0;
-    std::vector<std::uint8_t> data;
-    std::vector<std::uint8_t> after;
-    if (!ParseType(fields[4], &type) || !probe::ParseHex(fields[5], &data) ||
-        !probe::ParseHex(fields.size() == 7 ? fields[6] : "5a5a5a5a", &after)) {
-      RegCloseKey(key);
-      return "bad type or hex";
-    }
-    std::vector<std::uint8_t> buffer = data;
-    buffer.insert(buffer.end(), after.begin(), after.end());
-    buffer.push_back(0);  // never an empty vector's null data pointer
-    status = RegSetValueExW(key, Wide(probe::Utf8ToUtf16(fields[3])), 0, type, buffer.data(),
-                            static_cast<DWORD>(data.size()));
-    if (status != ERROR_SUCCESS) {
-      RegCloseKey(key);
-      return "RegSetValueExW failed: " + std::to_string(status);
-    }
+  DWORD type = 0;
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> after;
+  if (!ParseType(fields[4], &type) || !probe::ParseHex(fields[5], &data) ||
+      (fields.size() == 7 && !probe::ParseHex(fields[6], &after))) {
+    return "bad type or hex";
   }
-  RegCloseKey(key);
-  return "";
+  return test_registry::WriteMachineValue(
+      Wide(path), view, Wide(probe::Utf8ToUtf16(fields[3])), type, Bytes(data),
+      fields.size() == 7 ? Bytes(after) : test_registry::kBytesAfterData);
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ export WINEPREFIX=$prefix
 # takes hundreds of megabytes: it is kept only when a case failed.
 status=1
 trap 'wineserver -k >/dev/null 2>&1; [ "$status" -ne 0 ] || rm -rf "$prefix"' EXIT
-rm -rf "$prefix" "$out"
-mkdir -p "$prefix" "$out"
+rm -rf "$out"
+mkdir -p "$out"
 
-if ! wineboot -i >"$out/wineboot.log" 2>&1; then
+if ! "$(dirname "$0")/../dll_under_wine/wine-prefix" create "$prefix" "$arch" >"$out/wineboot.log" 2>&1; then
   cat "$out/wineboot.log"
   echo "FAILED: could not make the $arch prefix"
   exit 1

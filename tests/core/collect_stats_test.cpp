@@ -10,6 +10,7 @@
 
 #include "failing_allocation.h"
 #include "fake_platform.h"
+#include "utf16_bytes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr char16_t kIniValue[] = u"5.0.1";
 // their byte size unless extra_bytes adds stray bytes after them.
 Script FolderValue(const std::u16string& units, std::vector<std::uint8_t> extra_bytes = {}) {
   Script script;
-  script.query_bytes = fake_platform::BytesOf(units);
+  script.query_bytes = test_text::Utf16LeByteVector(units);
   script.query_bytes.insert(script.query_bytes.end(), extra_bytes.begin(), extra_bytes.end());
   script.ini_text = kIniValue;
   return script;

@@ -7,6 +7,7 @@
 #include "failing_allocation.h"
 #include "fake_platform.h"
 #include "installstats.h"
+#include "utf16_bytes.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::u16string TextOf(const StatsChar* text) {
 
 Script Installed(std::optional<std::u16string> ini_text) {
   Script script;
-  script.query_bytes = fake_platform::BytesOf(std::u16string(u"C:\\Quelt") + u'\0');
+  script.query_bytes = test_text::Utf16LeByteVector(std::u16string(u"C:\\Quelt") + u'\0');
   script.ini_text = std::move(ini_text);
   return script;
 }

@@ -34,11 +34,6 @@ const Record& Recorded() {
   return state.record;
 }
 
-std::vector<std::uint8_t> BytesOf(const std::u16string& text) {
-  const auto* first = reinterpret_cast<const std::uint8_t*>(text.data());
-  return std::vector<std::uint8_t>(first, first + text.size() * sizeof(char16_t));
-}
-
 }  // namespace fake_platform
 
 namespace installstats::platform {

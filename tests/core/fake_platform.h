@@ -61,9 +61,6 @@ struct Record {
 void Reset(const Script& script);
 const Record& Recorded();
 
-// The units of text, without a terminator, as registry data bytes.
-std::vector<std::uint8_t> BytesOf(const std::u16string& text);
-
 // The unit the fake fills the data buffer with before a query writes into it,
 // so that reading past the stored bytes shows.
 inline constexpr char16_t kGuardUnit = u'#';

@@ -5,9 +5,11 @@
 #include <set>
 #include <string>
 
+#include "allocation_sweep.h"
 #include "failing_allocation.h"
 #include "fake_platform.h"
 #include "installstats.h"
+#include "utf16_bytes.h"
 
 namespace failing_allocation {
 void PrintTo(Failure failure, std::ostream* out) {
@@ -52,7 +54,7 @@ void PrintTo(Outcome outcome, std::ostream* out) {
 
 Script Installed(const std::u16string& folder_units, std::optional<std::u16string> ini_text) {
   Script script;
-  script.query_bytes = fake_platform::BytesOf(folder_units);
+  script.query_bytes = test_text::Utf16LeByteVector(folder_units);
   script.ini_text = std::move(ini_text);
   return script;
 }
@@ -101,27 +103,25 @@ class OutOfMemoryTest : public testing::TestWithParam<std::tuple<Scenario, Failu
 TEST_P(OutOfMemoryTest, EveryFailedAllocationGivesASpecifiedOutcome) {
   const auto& [scenario, failure] = GetParam();
   std::set<Outcome> seen;
-  bool completed = false;
-  for (std::size_t number = 1; !completed && number < 1000; ++number) {
-    SCOPED_TRACE(testing::Message() << "allocation " << number << " fails");
-    failing_allocation::Reset();
-    failing_allocation::FailAllocation(number, failure);
-    fake_platform::Reset(scenario.script);
-
-    Outcome outcome = TakeApart(CreateStats(scenario.mode), scenario);
-    if (failing_allocation::FailedAllocations() == 0) {
-      EXPECT_EQ(outcome, Outcome::kComplete);
-      completed = true;
-    } else {
-      EXPECT_NE(outcome, Outcome::kComplete) << "a failed allocation went unnoticed";
-      seen.insert(outcome);
-    }
-    EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
-    const fake_platform::Record& record = fake_platform::Recorded();
-    EXPECT_EQ(record.closes, record.opens);
-    EXPECT_EQ(record.stray_handles, 0);
-  }
-  EXPECT_TRUE(completed) << "CreateStats never succeeded";
+  const std::size_t runs = failing_allocation::SweepAllocations(
+      failure,
+      [&](std::size_t number, Failure) {
+        SCOPED_TRACE(testing::Message() << "allocation " << number << " fails");
+        fake_platform::Reset(scenario.script);
+        Outcome outcome = TakeApart(CreateStats(scenario.mode), scenario);
+        if (failing_allocation::FailedAllocations() == 0) {
+          EXPECT_EQ(outcome, Outcome::kComplete);
+        } else {
+          EXPECT_NE(outcome, Outcome::kComplete) << "a failed allocation went unnoticed";
+          seen.insert(outcome);
+        }
+        EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
+        const fake_platform::Record& record = fake_platform::Recorded();
+        EXPECT_EQ(record.closes, record.opens);
+        EXPECT_EQ(record.stray_handles, 0);
+      },
+      1000);
+  EXPECT_NE(runs, 0u) << "CreateStats never succeeded";
   EXPECT_EQ(seen, scenario.reachable);
 }
 

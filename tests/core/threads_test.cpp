@@ -11,6 +11,7 @@
 #include "failing_allocation.h"
 #include "fake_platform.h"
 #include "installstats.h"
+#include "utf16_bytes.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int RunHost(int thread_index) {
       u"C:\\Quelt" + std::u16string(static_cast<std::size_t>(thread_index), u'x');
   std::u16string value = u"value-" + std::u16string(1, static_cast<char16_t>(u'A' + thread_index));
   fake_platform::Script script;
-  script.query_bytes = fake_platform::BytesOf(folder + u'\0');
+  script.query_bytes = test_text::Utf16LeByteVector(folder + u'\0');
   script.ini_text = value;
 
   int wrong = 0;

@@ -19,7 +19,7 @@
 #include "file_fixture.h"
 #include "registry_fixture.h"
 #include "stats_library.h"
-#include "utf16_bytes.h"
+#include "wide_text.h"
 
 namespace wine_test {
 namespace {
@@ -85,7 +85,7 @@ struct Case {
   std::int32_t mode = 1;
 };
 
-const RegistrySetup kNormalValue = DataFolder(Utf16Bytes(kFolder) + NulUnits(1));
+const RegistrySetup kNormalValue = DataFolder(Utf16LeBytes(kFolder) + NulUnits(1));
 const std::vector<IniFile> kNormalIni = {{kIniPath, CommonIni("ABC-123")}};
 
 // A folder path of exactly units units below C:\quelt\long, in components
@@ -109,7 +109,7 @@ std::string Digits(std::size_t count) {
 }
 
 std::vector<Case> Cases() {
-  const std::string folder = Utf16Bytes(kFolder);
+  const std::string folder = Utf16LeBytes(kFolder);
   const std::wstring non_ascii_value = L"Gr\u00f6\u00dfe \u03a9 \u20ac \U0001F600";
   const std::wstring non_ascii_folder = L"C:\\quelt\\Donn\u00e9es \u03a9";
   const std::wstring longest_folder = LongFolder(519);
@@ -130,20 +130,20 @@ std::vector<Case> Cases() {
       {"odd size with terminator: 2n+3 bytes", DataFolder(folder + NulUnits(1) + "Q"), kNormalIni,
        TestId(L"ABC-123")},
       {"1040 bytes: the folder ends at the first NUL",
-       DataFolder(folder + NulUnits(1) + Utf16Bytes(std::wstring(519 - kFolder.size(), L'x'))),
+       DataFolder(folder + NulUnits(1) + Utf16LeBytes(std::wstring(519 - kFolder.size(), L'x'))),
        kNormalIni, TestId(L"ABC-123")},
       // The INI read takes paths of up to 259 units; a 519-unit folder gives
       // a longer one, and the INI read then finds no file although it exists.
       {"1040 bytes: a folder of 519 units",
-       DataFolder(Utf16Bytes(longest_folder) + NulUnits(1)),
+       DataFolder(Utf16LeBytes(longest_folder) + NulUnits(1)),
        {{longest_folder + L"\\quelt5.ini", CommonIni("LONG-FOLDER")}},
        TestId(L"")},
       {"a path of 259 units is read in full",
-       DataFolder(Utf16Bytes(readable_folder) + NulUnits(1)),
+       DataFolder(Utf16LeBytes(readable_folder) + NulUnits(1)),
        {{readable_folder + L"\\quelt5.ini", CommonIni("LONG-FOLDER")}},
        TestId(L"LONG-FOLDER")},
       {"1042 bytes: no entry",
-       DataFolder(folder + NulUnits(1) + Utf16Bytes(std::wstring(520 - kFolder.size(), L'x'))),
+       DataFolder(folder + NulUnits(1) + Utf16LeBytes(std::wstring(520 - kFolder.size(), L'x'))),
        kNormalIni, NoItems()},
       {"0 bytes: the path is \\quelt5.ini alone", DataFolder(""), root_and_windows_ini,
        TestId(L"DRIVE-ROOT")},
@@ -152,7 +152,7 @@ std::vector<Case> Cases() {
       {"2 bytes, a NUL unit: the path is \\quelt5.ini alone", DataFolder(NulUnits(1)),
        root_and_windows_ini, TestId(L"DRIVE-ROOT")},
       {"2 bytes, one unit and no terminator: a one-unit folder",
-       DataFolder(Utf16Bytes(L"q")),
+       DataFolder(Utf16LeBytes(L"q")),
        {{L"C:\\q\\quelt5.ini", CommonIni("ONE-UNIT")}},
        TestId(L"ONE-UNIT")},
       {"REG_EXPAND_SZ: no entry", DataFolder(folder + NulUnits(1), REG_EXPAND_SZ), kNormalIni,
@@ -175,14 +175,14 @@ std::vector<Case> Cases() {
        {{kIniPath, CommonIni(Digits(600))}},
        TestId(Widened(Digits(519)))},
       // The path then holds two backslashes, which Wine reads as one.
-      {"folder ending in a backslash", DataFolder(Utf16Bytes(kFolder + L"\\") + NulUnits(1)),
+      {"folder ending in a backslash", DataFolder(Utf16LeBytes(kFolder + L"\\") + NulUnits(1)),
        kNormalIni, TestId(L"ABC-123")},
       {"non-ASCII value from a UTF-16LE INI file",
        kNormalValue,
        {{kIniPath, Utf16LeFile(L"[Common]\r\nCompatibleInstall=" + non_ascii_value + L"\r\n")}},
        TestId(non_ascii_value)},
       {"non-ASCII folder",
-       DataFolder(Utf16Bytes(non_ascii_folder) + NulUnits(1)),
+       DataFolder(Utf16LeBytes(non_ascii_folder) + NulUnits(1)),
        {{non_ascii_folder + L"\\quelt5.ini", CommonIni("NON-ASCII-FOLDER")}},
        TestId(L"NON-ASCII-FOLDER")},
       {"mode 0: an empty set, nothing read", kNormalValue, kNormalIni, NoItems(), 0},
@@ -202,7 +202,7 @@ void Install(const Case& test_case, bool prefix_64_bit) {
   CHECK(RemoveProductKey(RegistryView::k32Bit));
   if (registry.state == KeyState::kWithoutDataFolder) {
     std::string error = WriteProductValue(RegistryView::k32Bit, L"OtherValue", REG_SZ,
-                                          Utf16Bytes(kFolder) + NulUnits(1));
+                                          Utf16LeBytes(kFolder) + NulUnits(1));
     CHECK_MSG(error.empty(), error);
   } else if (registry.state == KeyState::kWithDataFolder) {
     std::string error =
@@ -211,7 +211,7 @@ void Install(const Case& test_case, bool prefix_64_bit) {
   }
   if (prefix_64_bit) {
     std::string error = VerifyProductValue(RegistryView::k64Bit, kDataFolderValue, REG_SZ,
-                                           Utf16Bytes(kDecoyFolder) + NulUnits(1));
+                                           Utf16LeBytes(kDecoyFolder) + NulUnits(1));
     CHECK_MSG(error.empty(), "decoy in the 64-bit view: " + error);
   }
   for (const IniFile& file : test_case.files) {
@@ -383,7 +383,7 @@ void CheckCallingConvention(const StatsLibrary& library) {
 void InstallDecoy() {
   CheckScope scope("decoy in the 64-bit view");
   std::string error = WriteProductValue(RegistryView::k64Bit, kDataFolderValue, REG_SZ,
-                                        Utf16Bytes(kDecoyFolder) + NulUnits(1));
+                                        Utf16LeBytes(kDecoyFolder) + NulUnits(1));
   CHECK_MSG(error.empty(), error);
   error = WriteFileBytes(kDecoyFolder + L"\\quelt5.ini", CommonIni("DECOY-64"));
   CHECK_MSG(error.empty(), error);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "machine_registry.h"
+
 namespace wine_test {
 
 const wchar_t kProductKey[] = L"Software\\QUELT Software\\Quelt";
@@ -32,22 +34,9 @@ bool RemoveProductKey(RegistryView view) {
 
 std::string WriteProductValue(RegistryView view, const wchar_t* value_name, DWORD type,
                               const std::string& data) {
-  HKEY key = nullptr;
-  LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0,
-                                   Access(view, KEY_SET_VALUE), nullptr, &key, nullptr);
-  if (status != ERROR_SUCCESS) {
-    return "RegCreateKeyExW failed with " + std::to_string(status);
-  }
-  // Wine stores one more NUL unit when the unit that follows the data in the
-  // caller's buffer is NUL, so the data is followed by bytes that are not.
-  std::string source = data + "\xa5\xa5\xa5\xa5";
-  status = RegSetValueExW(key, value_name, 0, type, reinterpret_cast<const BYTE*>(source.data()),
-                          static_cast<DWORD>(data.size()));
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) {
-    return "RegSetValueExW failed with " + std::to_string(status);
-  }
-  return VerifyProductValue(view, value_name, type, data);
+  std::string error = test_registry::WriteMachineValue(kProductKey, static_cast<REGSAM>(view),
+                                                       value_name, type, data);
+  return error.empty() ? VerifyProductValue(view, value_name, type, data) : error;
 }
 
 std::string VerifyProductValue(RegistryView view, const wchar_t* value_name, DWORD type,

@@ -11,7 +11,7 @@
 
 #include "check.h"
 #include "installstats_version.h"
-#include "utf16_bytes.h"
+#include "wide_text.h"
 
 namespace wine_test {
 namespace {

@@ -13,12 +13,12 @@ if [ ! -f "$windows_statsdump" ] || [ ! -f "$windows_library" ]; then
   exit 77
 fi
 
+wine_prefix=$(dirname "$0")/../dll_under_wine/wine-prefix
 failures=0 checks=0
 prefixes=()
 cleanup() {
   for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null
-    rm -rf "$prefix"
+    "$wine_prefix" stop "$prefix"
   done
 }
 trap cleanup EXIT
@@ -26,10 +26,7 @@ trap cleanup EXIT
 make_prefix() {
   local prefix=$work/$1
   prefixes+=("$prefix")
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null
-  rm -rf "$prefix"
-  mkdir -p "$work"
-  WINEPREFIX=$prefix WINEARCH=$1 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  "$wine_prefix" create "$prefix" "$1" >/dev/null 2>&1
 }
 
 # set_folder PREFIX VIEW FOLDER: the product's registry value, then a flush so

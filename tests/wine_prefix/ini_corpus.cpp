@@ -1,25 +1,17 @@
 #include "ini_corpus.h"
 
+#include "utf16_bytes.h"
+
 namespace ini_corpus {
 
 using namespace std::string_literals;
 
 std::string Utf16Le(const std::u16string& text, bool with_mark) {
-  std::string bytes = with_mark ? "\xff\xfe" : "";
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
+  return (with_mark ? test_text::kUtf16LeMark : "") + test_text::Utf16LeBytes(text);
 }
 
 std::string Utf16Be(const std::u16string& text) {
-  std::string bytes = "\xfe\xff";
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit >> 8);
-    bytes += static_cast<char>(unit & 0xFF);
-  }
-  return bytes;
+  return test_text::kUtf16BeMark + test_text::Utf16BeBytes(text);
 }
 
 namespace {

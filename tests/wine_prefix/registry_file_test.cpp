@@ -11,12 +11,15 @@
 #include "platform/wine_prefix/registry/registry_key_value.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_lookup.h"
+#include "registry_link.h"
 #include "registry_test_bytes.h"
+#include "utf16_bytes.h"
 
 namespace {
 
 namespace wine_prefix = installstats::wine_prefix;
 namespace platform = installstats::platform;
+using prefix_tree::RegistryLinkSection;
 using wine_prefix::KeySearch;
 using namespace std::string_literals;
 
@@ -61,12 +64,7 @@ Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
 }
 
 std::vector<std::uint8_t> Utf16(const std::u16string& text) {
-  std::vector<std::uint8_t> bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-  }
-  return bytes;
+  return test_text::Utf16LeByteVector(text);
 }
 
 TEST(RegistryFileDamage, FilesThatAreNotRegistriesHoldNoKeys) {
@@ -176,14 +174,12 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
 // lookup gives the same.
 TEST(RegistryFileReads, ResultsDoNotDependOnHowTheFileIsRead) {
   const std::string long_text(3 << 19, 'x');  // longer than any one read
-  const std::string text =
-      kHeader + "#arch=win64\n\n" + "[" + long_text + "]\n\"v\"=\"no\"\n" +
-      "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n" + "\"Long\"=\"" + long_text +
-      "\"\n" + kProductSection.substr(kProductSection.find('\n') + 1) +
-      "  [System\\\\Link] 1\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,65,00,\\\n" +
-      "  67,00,69,00,73,00,74,00,72,00,79,00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,\\\n" +
-      "  65,00,5c,00,53,00,79,00,73,00,74,00,65,00,6d,00,5c,00,54,00\n" +
-      "[System\\\\T\\\\Sub]\n\"v\"=\"linked\"\n";
+  const std::string text = kHeader + "#arch=win64\n\n" + "[" + long_text + "]\n\"v\"=\"no\"\n" +
+                           "[Software\\\\Wow6432Node\\\\QUELT Software\\\\Quelt] 1\n" +
+                           "\"Long\"=\"" + long_text + "\"\n" +
+                           kProductSection.substr(kProductSection.find('\n') + 1) + "  " +
+                           RegistryLinkSection("System\\\\Link", "System\\T", 25) +
+                           "[System\\\\T\\\\Sub]\n\"v\"=\"linked\"\n";
   struct Query {
     const char16_t* key;
     const char16_t* value;
@@ -305,18 +301,6 @@ TEST(RegistryFileEscapes, EightAndNineStandForThemselves) {
   }
 }
 
-// A link: a section marked #link whose SymbolicLinkValue names the target.
-std::string LinkSection(const std::string& key, const std::string& target) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text = "[" + key + "] 1\n#link\n\"SymbolicLinkValue\"=hex(6):";
-  const std::string full = "\\Registry\\Machine\\" + target;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(full[i]);
-    text += std::string(i == 0 ? "" : ",") + kDigits[c >> 4] + kDigits[c & 15] + ",00";
-  }
-  return text + "\n";
-}
-
 // Wine follows up to 32 links in a row for one component of a path and
 // refuses the 33rd (ERROR_INVALID_PARAMETER); following them reads only the
 // links' own lines again, never the whole file.
@@ -327,10 +311,10 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
               std::string(200, 'x') + "\"\n";
   }
   std::string links;
-  links += LinkSection("System\\\\Hop\\\\L1", "System\\Hop\\Target");
+  links += RegistryLinkSection("System\\\\Hop\\\\L1", "System\\Hop\\Target");
   for (int i = 2; i <= 33; ++i) {
-    links += LinkSection("System\\\\Hop\\\\L" + std::to_string(i),
-                         "System\\Hop\\L" + std::to_string(i - 1));
+    links += RegistryLinkSection("System\\\\Hop\\\\L" + std::to_string(i),
+                                 "System\\Hop\\L" + std::to_string(i - 1));
   }
   const std::string text = kHeader + filler + links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
   struct Case {

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/wine_prefix/registry/registry_view.h"
 #include "prefix_tree.h"
+#include "utf16_bytes.h"
 
 namespace {
 
@@ -84,13 +85,7 @@ TEST_F(RegistryPrefix, AWellFormedFileGivesTheValue) {
   ScopedVariable prefix("WINEPREFIX", root_.string());
   std::vector<std::uint8_t> data;
   ASSERT_EQ(OpenAndQuery(&data), platform::kSuccess);
-  std::vector<std::uint8_t> expected;
-  for (char c : std::string("C:\\Quelt")) {
-    expected.push_back(static_cast<std::uint8_t>(c));
-    expected.push_back(0);
-  }
-  expected.insert(expected.end(), {0, 0});
-  EXPECT_EQ(data, expected);
+  EXPECT_EQ(data, test_text::Utf16LeByteVector(std::u16string(u"C:\\Quelt", 9)));
 }
 
 TEST_F(RegistryPrefix, NoReadableFileMeansNoKey) {

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "allocation_sweep.h"
 #include "failing_allocation.h"
 #include "platform/platform.h"
 #include "prefix_tree.h"
+#include "registry_link.h"
 
 namespace {
 
@@ -47,19 +49,6 @@ Attempt Ended(Outcome outcome) {
   return Attempt{outcome, failing_allocation::Allocations(), failing_allocation::LiveBlocks() != 0};
 }
 
-// A link section as Wine writes it.
-std::string Link(const std::string& key, const std::string& target) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text = "\n[" + key + "] 1797959237\n#time=1dd9236e5fb0710\n#link\n" +
-                     "\"SymbolicLinkValue\"=hex(6):";
-  const std::string full = "\\Registry\\Machine\\" + target;
-  for (std::size_t i = 0; i < full.size(); ++i) {
-    auto c = static_cast<unsigned char>(full[i]);
-    text += std::string(i == 0 ? "" : ",") + kDigits[c >> 4] + kDigits[c & 15] + ",00";
-  }
-  return text + "\n";
-}
-
 struct Prefix {
   const char* name;
   const char* corpus_file;
@@ -76,8 +65,10 @@ class StandInAllocation : public testing::TestWithParam<Prefix> {
     std::stringstream text;
     text << corpus.rdbuf();
     const std::string software = prefix.software;
-    text << Link(software + "\\\\QUELT Software", software + "\\Vendor Target") << "\n[" << software
-         << "\\\\Vendor Target\\\\Quelt] 1797959245\n"
+    text << "\n"
+         << prefix_tree::RegistryLinkSection(software + "\\\\QUELT Software",
+                                             software + "\\Vendor Target")
+         << "\n[" << software << "\\\\Vendor Target\\\\Quelt] 1797959245\n"
          << "#time=1dd9236eab1b3a8\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
     tree_.File("system.reg", text.str());
     // The INI text in UTF-8 with a byte-order mark.
@@ -179,14 +170,16 @@ TEST_P(StandInAllocation, EveryFailedAllocationGivesAnAllowedOutcome) {
     const std::size_t allocations = unfailed.allocations;
     ASSERT_GT(allocations, 0u) << operation.name;
     for (Failure failure : {Failure::kOnce, Failure::kFromThenOn}) {
-      for (std::size_t number = 1; number <= allocations; ++number) {
-        const Attempt run = operation.run(number, failure);
-        const char* how = failure == Failure::kOnce ? "once" : "from then on";
-        EXPECT_NE(run.outcome, Outcome::kWrong) << operation.name << ": allocation " << number
-                                                << " of " << allocations << " failing " << how;
-        EXPECT_FALSE(run.leaked) << operation.name << ": allocation " << number << " failing "
-                                 << how;
-      }
+      const std::size_t runs =
+          failing_allocation::SweepAllocations(failure, [&](std::size_t number, Failure) {
+            const Attempt run = operation.run(number, failure);
+            const char* how = failure == Failure::kOnce ? "once" : "from then on";
+            EXPECT_NE(run.outcome, Outcome::kWrong) << operation.name << ": allocation " << number
+                                                    << " of " << allocations << " failing " << how;
+            EXPECT_FALSE(run.leaked)
+                << operation.name << ": allocation " << number << " failing " << how;
+          });
+      EXPECT_EQ(runs, allocations + 1) << operation.name << ": every allocation failed once";
     }
   }
 }

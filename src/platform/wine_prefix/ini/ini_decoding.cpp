@@ -1,11 +1,13 @@
 #include "platform/wine_prefix/ini/ini_decoding.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/common/utf8.h"
 
 namespace installstats::wine_prefix {
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 // Windows-1252 for 0x80-0x9F; the five bytes it leaves undefined stand for
 // the C1 control of the same number, as Wine maps them.
@@ -31,40 +33,47 @@ std::size_t PutCodePoint(std::uint32_t code, char16_t* units) {
   return 2;
 }
 
+std::size_t PutSequence(const Utf8Sequence& sequence, char16_t* units) {
+  if (sequence.kind != Utf8Sequence::Kind::kPoint) {
+    units[0] = kReplacementUnit;
+    return 1;
+  }
+  return PutCodePoint(sequence.point, units);
+}
+
 }  // namespace
 
-// Wine's UTF-8 rules: a malformed sequence gives one U+FFFD for its lead and
-// the continuation bytes that fitted, then decoding goes on with the byte
-// that did not. A second byte that is a continuation byte but out of range
-// for the lead (overlong forms, surrogates, beyond U+10FFFF) is swallowed
-// with the lead into one U+FFFD. C0, C1 and F5-FF are never leads.
-std::size_t IniDecoder::DecodeUtf8(std::uint8_t byte, char16_t* units) {
+// A malformed sequence gives one U+FFFD, and decoding goes on after it; a
+// sequence cut by the end of a piece waits for the next one.
+std::size_t IniDecoder::DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t count,
+                                        char16_t* units) {
   std::size_t written = 0;
-  if (continuations_seen_ < lead_.continuations) {
-    if (!IsUtf8Continuation(byte)) {
-      lead_ = Utf8Lead{};
-      units[written++] = kReplacement;  // then the byte starts afresh, below
-    } else if (continuations_seen_ == 0 && !lead_.AcceptsSecond(byte)) {
-      lead_ = Utf8Lead{};
-      units[written++] = kReplacement;
-      return written;
-    } else {
-      code_ = (code_ << 6) | (byte & 0x3Fu);
-      if (++continuations_seen_ == lead_.continuations) {
-        written += PutCodePoint(code_, units + written);
-      }
-      return written;
+  std::size_t next = 0;
+  if (pending_length_ != 0) {
+    std::uint8_t joined[4];
+    std::memcpy(joined, pending_, pending_length_);
+    std::size_t taken = std::min<std::size_t>(count, sizeof joined - pending_length_);
+    std::memcpy(joined + pending_length_, bytes, taken);
+    Utf8Sequence sequence = DecodeUtf8(joined, joined + pending_length_ + taken);
+    if (sequence.kind == Utf8Sequence::Kind::kCutShort) {
+      std::memcpy(pending_, joined, pending_length_ + taken);
+      pending_length_ = static_cast<std::uint8_t>(pending_length_ + taken);
+      return 0;
     }
+    written += PutSequence(sequence, units);
+    // The held bytes open the sequence, so it spans at least them.
+    next = sequence.length - pending_length_;
+    pending_length_ = 0;
   }
-  if (byte < 0x80) {
-    units[written++] = byte;
-    return written;
-  }
-  lead_ = ClassifyUtf8Lead(byte);
-  continuations_seen_ = 0;
-  code_ = lead_.value_bits;
-  if (lead_.continuations == 0) {
-    units[written++] = kReplacement;
+  while (next < count) {
+    Utf8Sequence sequence = DecodeUtf8(bytes + next, bytes + count);
+    if (sequence.kind == Utf8Sequence::Kind::kCutShort) {
+      pending_length_ = static_cast<std::uint8_t>(count - next);
+      std::memcpy(pending_, bytes + next, pending_length_);
+      break;
+    }
+    written += PutSequence(sequence, units + written);
+    next += sequence.length;
   }
   return written;
 }
@@ -112,9 +121,7 @@ std::size_t IniDecoder::Decode(const std::uint8_t* bytes, std::size_t count, cha
       }
       break;
     case Encoding::kUtf8:
-      for (; next < count; ++next) {
-        written += DecodeUtf8(bytes[next], units + written);
-      }
+      written += DecodeUtf8Piece(bytes + next, count - next, units + written);
       break;
     case Encoding::kUtf16Le:
     case Encoding::kUtf16Be:
@@ -143,9 +150,9 @@ std::size_t IniDecoder::Finish(char16_t* units) {
   // A last byte without its pair is no unit: Wine pairs it with whatever
   // lies after the file in its memory, which is no content of the file.
   has_odd_byte_ = false;
-  if (encoding_ == Encoding::kUtf8 && continuations_seen_ < lead_.continuations) {
-    lead_ = Utf8Lead{};
-    units[0] = kReplacement;
+  if (pending_length_ != 0) {
+    pending_length_ = 0;
+    units[0] = kReplacementUnit;
     return 1;
   }
   return 0;

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/wine_prefix/common/utf8_lead.h"
-
 namespace installstats::wine_prefix {
 
 class IniDecoder {
@@ -33,7 +31,7 @@ class IniDecoder {
  private:
   enum class Encoding : std::uint8_t { kUndecided, kAnsi, kUtf8, kUtf16Le, kUtf16Be };
 
-  std::size_t DecodeUtf8(std::uint8_t byte, char16_t* units);
+  std::size_t DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t count, char16_t* units);
   std::size_t FlushUndecided(char16_t* units);
 
   Encoding encoding_ = Encoding::kUndecided;
@@ -43,11 +41,9 @@ class IniDecoder {
   // UTF-16: the first byte of a unit whose second has not come yet.
   bool has_odd_byte_ = false;
   std::uint8_t odd_byte_ = 0;
-  // UTF-8: the sequence is under way while fewer continuation bytes than its
-  // lead needs have been seen.
-  Utf8Lead lead_;
-  std::uint8_t continuations_seen_ = 0;
-  std::uint32_t code_ = 0;
+  // UTF-8: the bytes of a sequence that the last piece cut short.
+  std::uint8_t pending_[3] = {};
+  std::uint8_t pending_length_ = 0;
 };
 
 }  // namespace installstats::wine_prefix

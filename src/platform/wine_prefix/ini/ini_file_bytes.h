@@ -10,16 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wine_prefix/common/regular_file.h"
+
 namespace installstats::wine_prefix {
 
 class IniFileBytes {
  public:
   enum class Got { kBytes, kEnd, kFailed };
-
-  IniFileBytes() = default;
-  IniFileBytes(const IniFileBytes&) = delete;
-  IniFileBytes& operator=(const IniFileBytes&) = delete;
-  ~IniFileBytes();
 
   // False when the file cannot be opened or is not a regular file.
   [[nodiscard]] bool Open(const char* host_path);
@@ -28,7 +25,7 @@ class IniFileBytes {
   Got Read(std::uint8_t* bytes, std::size_t room, std::size_t* count);
 
  private:
-  int descriptor_ = -1;
+  RegularFile file_;
   std::uint64_t left_ = 0;
 };
 

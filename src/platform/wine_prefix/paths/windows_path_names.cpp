@@ -1,44 +1,13 @@
 #include "platform/wine_prefix/paths/windows_path_names.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
-#include "platform/wine_prefix/common/utf8_lead.h"
+#include "platform/wine_prefix/common/utf8.h"
 
 namespace installstats::wine_prefix {
-namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
-
-// Reads one code point from bytes (NUL-terminated) as Wine does; sets
-// *consumed to the bytes it spans. Ill-formed input gives U+FFFD.
-char32_t DecodeOne(const std::uint8_t* bytes, std::size_t* consumed) {
-  *consumed = 1;
-  if (bytes[0] < 0x80) {
-    return bytes[0];
-  }
-  Utf8Lead lead = ClassifyUtf8Lead(bytes[0]);
-  if (lead.continuations == 0 || !IsUtf8Continuation(bytes[1])) {
-    return kReplacement;
-  }
-  if (!lead.AcceptsSecond(bytes[1])) {
-    *consumed = 2;
-    return kReplacement;
-  }
-  char32_t value = lead.value_bits;
-  for (std::size_t index = 1; index <= lead.continuations; ++index) {
-    if (!IsUtf8Continuation(bytes[index])) {
-      *consumed = index;
-      return kReplacement;
-    }
-    value = (value << 6) | (bytes[index] & 0x3Fu);
-  }
-  *consumed = 1u + lead.continuations;
-  return value;
-}
-
-}  // namespace
 
 bool EncodeHostName(const char16_t* units, std::size_t count, char* out) {
   std::size_t length = 0;
@@ -87,11 +56,13 @@ bool EncodeHostName(const char16_t* units, std::size_t count, char* out) {
 
 bool HostNameMatches(const char* name, const char16_t* units, std::size_t count) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
+  const std::uint8_t* end = bytes + std::strlen(name);
   std::size_t matched = 0;
-  while (*bytes != 0) {
-    std::size_t consumed;
-    char32_t point = DecodeOne(bytes, &consumed);
-    bytes += consumed;
+  while (bytes != end) {
+    Utf8Sequence sequence = DecodeUtf8(bytes, end);
+    bytes += sequence.length;
+    char32_t point =
+        sequence.kind == Utf8Sequence::Kind::kPoint ? sequence.point : kReplacementUnit;
     if (point >= 0x10000) {
       // Outside the BMP letter case plays no part: both units must be equal.
       if (count - matched < 2 || units[matched] != HighSurrogateOf(point) ||

@@ -1,6 +1,9 @@
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
+#include <cstdint>
+
 #include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/common/utf8.h"
 
 namespace installstats::wine_prefix {
 
@@ -45,29 +48,11 @@ char16_t NamedEscape(char c) {
 }  // namespace
 
 bool EscapedText::NextCodePoint(char32_t* code_point) {
-  auto lead = static_cast<unsigned char>(*at_);
-  if (lead < 0x80) {
-    ++at_;
-    *code_point = lead;
-    return true;
-  }
-  int extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-  if (extra != 0 && end_ - at_ > extra) {
-    char32_t value = lead & (0x3Fu >> extra);
-    int i = 1;
-    for (; i <= extra && (static_cast<unsigned char>(at_[i]) & 0xC0) == 0x80; ++i) {
-      value = (value << 6) | (static_cast<unsigned char>(at_[i]) & 0x3Fu);
-    }
-    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (i > extra && value >= kLeast[extra] && value <= 0x10FFFF &&
-        (value < 0xD800 || value > 0xDFFF)) {
-      at_ += extra + 1;
-      *code_point = value;
-      return true;
-    }
-  }
-  ++at_;  // not UTF-8: the byte is dropped
-  return false;
+  Utf8Sequence sequence = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(at_),
+                                     reinterpret_cast<const std::uint8_t*>(end_));
+  at_ += sequence.length;  // a malformed sequence is dropped
+  *code_point = sequence.point;
+  return sequence.kind == Utf8Sequence::Kind::kPoint;
 }
 
 bool EscapedText::NextDecoded(char16_t* unit) {

@@ -45,8 +45,8 @@ class EscapedText {
 
  private:
   bool NextDecoded(char16_t* unit);
-  // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping one
-  // byte, when it is malformed.
+  // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping it,
+  // when it is malformed.
   bool NextCodePoint(char32_t* code_point);
 
   const char* at_;

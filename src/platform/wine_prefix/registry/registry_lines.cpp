@@ -1,55 +1,30 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
-#include <errno.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstring>
 
-#include "platform/wine_prefix/common/regular_file.h"
 #include "platform/wine_prefix/common/text.h"
 
 namespace installstats::wine_prefix {
 
-RegistryFile::~RegistryFile() {
-  if (descriptor_ >= 0) {
-    close(descriptor_);
-  }
-}
-
-bool RegistryFile::Open(const char* path) {
-  descriptor_ = OpenRegularFile(path, nullptr);
-  return descriptor_ >= 0;
-}
-
 long RegistryFile::Read(char* at, std::size_t room) {
-  for (;;) {
-    ssize_t count = read(descriptor_, at, room);
-    if (count >= 0 || errno != EINTR) {
-      return static_cast<long>(count);
-    }
-  }
-}
-
-bool RegistryFile::Seek(std::uint64_t offset) {
-  return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  std::size_t count = 0;
+  return file_.Read(at, room, &count) ? static_cast<long>(count) : -1;
 }
 
 SourceState RegistryFile::State() {
-  struct stat status {};
+  RegularFile::Stamp stamp{};
   timespec now{};
-  if (fstat(descriptor_, &status) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) {
+  if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
     return SourceState{{0, 0, 0, 0}, false};
   }
-  auto changed = static_cast<std::uint64_t>(status.st_ctim.tv_sec) * 1000000000u +
-                 static_cast<std::uint64_t>(status.st_ctim.tv_nsec);
   // A second is many ticks of any clock that stamps files.
-  bool settled = now.tv_sec > status.st_ctim.tv_sec + 1;
-  return SourceState{
-      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-       static_cast<std::uint64_t>(status.st_size), changed},
-      settled};
+  bool settled = now.tv_sec > stamp.changed_seconds + 1;
+  return SourceState{{stamp.device, stamp.inode, stamp.size,
+                      static_cast<std::uint64_t>(stamp.changed_seconds) * 1000000000u +
+                          static_cast<std::uint64_t>(stamp.changed_nanoseconds)},
+                     settled};
 }
 
 void ByteDigest::Add(const char* bytes, std::size_t count) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/common/regular_file.h"
 
 namespace installstats::wine_prefix {
 
@@ -54,20 +55,15 @@ class ByteSource {
 // The prefix's registry file, open for reading.
 class RegistryFile final : public ByteSource {
  public:
-  RegistryFile() = default;
-  RegistryFile(const RegistryFile&) = delete;
-  RegistryFile& operator=(const RegistryFile&) = delete;
-  ~RegistryFile();
-
   // False when the file is missing or not a regular file (a FIFO or device
   // is never read, nor waited for).
-  [[nodiscard]] bool Open(const char* path);
+  [[nodiscard]] bool Open(const char* path) { return file_.Open(path); }
   long Read(char* at, std::size_t room) override;
-  bool Seek(std::uint64_t offset) override;
+  bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
   SourceState State() override;
 
  private:
-  int descriptor_ = -1;
+  RegularFile file_;
 };
 
 // A hash of the bytes of a run of lines, newlines included.

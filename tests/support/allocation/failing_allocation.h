@@ -1,7 +1,7 @@
 // Controls of the test build of the library's allocation functions: they
 // count what the library allocates and fail on request.
-#ifndef INSTALLSTATS_TESTS_CORE_FAILING_ALLOCATION_H
-#define INSTALLSTATS_TESTS_CORE_FAILING_ALLOCATION_H
+#ifndef INSTALLSTATS_TESTS_SUPPORT_FAILING_ALLOCATION_H
+#define INSTALLSTATS_TESTS_SUPPORT_FAILING_ALLOCATION_H
 
 #include <cstddef>
 
@@ -31,4 +31,4 @@ std::ptrdiff_t PeakBytes();
 
 }  // namespace failing_allocation
 
-#endif  // INSTALLSTATS_TESTS_CORE_FAILING_ALLOCATION_H
+#endif  // INSTALLSTATS_TESTS_SUPPORT_FAILING_ALLOCATION_H

@@ -1,24 +1,18 @@
-// Builds the exact bytes of registry values and INI files from UTF-16 text,
-// and shows UTF-16 text readably in failure messages.
-#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
-#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
+// The exact bytes of registry values and INI files from wide text, and
+// UTF-16 text shown readably in failure messages.
+#ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_WIDE_TEXT_H
+#define INSTALLSTATS_TESTS_DLL_UNDER_WINE_WIDE_TEXT_H
 
 #include <cstdio>
 #include <string>
+
+#include "utf16_bytes.h"
 
 namespace wine_test {
 
 static_assert(sizeof(wchar_t) == 2, "Windows wide text is UTF-16");
 
-// The units of text as little-endian bytes, without a terminator.
-inline std::string Utf16Bytes(const std::wstring& text) {
-  std::string bytes;
-  for (wchar_t unit : text) {
-    bytes += static_cast<char>(unit & 0xff);
-    bytes += static_cast<char>((unit >> 8) & 0xff);
-  }
-  return bytes;
-}
+using test_text::Utf16LeBytes;
 
 // ASCII text as UTF-16, unit for byte.
 inline std::wstring Widened(const std::string& ascii) {
@@ -32,7 +26,7 @@ inline std::string NulUnits(std::size_t count) {
 
 // A UTF-16LE text file: its byte-order mark, then the units of text.
 inline std::string Utf16LeFile(const std::wstring& text) {
-  return "\xff\xfe" + Utf16Bytes(text);
+  return test_text::kUtf16LeMark + Utf16LeBytes(text);
 }
 
 // text with printable ASCII as it is and every other unit as \uXXXX.
@@ -52,4 +46,4 @@ inline std::string Readable(const std::wstring& text) {
 
 }  // namespace wine_test
 
-#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_UTF16_BYTES_H
+#endif  // INSTALLSTATS_TESTS_DLL_UNDER_WINE_WIDE_TEXT_H
