@@ -28,14 +28,28 @@ SourceState RegistryFile::State() {
 }
 
 void ByteDigest::Add(const char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    state_ = (state_ ^ static_cast<std::uint8_t>(bytes[i])) * 0x100000001B3u;
-  }
+  std::size_t fill = count_ % 8;
   count_ += count;
+  for (; fill != 0 && count != 0; --count, ++bytes) {
+    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(*bytes)) << (8 * fill);
+    if (++fill == 8) {
+      Mix(pending_);
+      pending_ = 0;
+      fill = 0;
+    }
+  }
+  for (; count >= 8; count -= 8, bytes += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    Mix(word);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+  }
 }
 
 std::uint64_t ByteDigest::Value() const {
-  return state_ ^ (count_ * 0x9E3779B97F4A7C15u);
+  return ((state_ ^ pending_) * 0x100000001B3u) ^ (count_ * 0x9E3779B97F4A7C15u);
 }
 
 bool LineReader::ReadMore() {
@@ -44,7 +58,9 @@ bool LineReader::ReadMore() {
     return false;
   }
   at_end_ = got == 0;
-  read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
+  if (digest_reads_) {
+    read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
+  }
   filled_ += static_cast<std::size_t>(got);
   return true;
 }

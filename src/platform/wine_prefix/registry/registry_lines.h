@@ -66,14 +66,19 @@ class RegistryFile final : public ByteSource {
   RegularFile file_;
 };
 
-// A hash of the bytes of a run of lines, newlines included.
+// A hash of the bytes of a run of lines, newlines included, taken eight
+// bytes at a time: every byte of the file goes through one, and a byte at a
+// time it took most of the call on a fresh prefix.
 class ByteDigest {
  public:
   void Add(const char* bytes, std::size_t count);
   std::uint64_t Value() const;
 
  private:
+  void Mix(std::uint64_t word) { state_ = (state_ ^ word) * 0x100000001B3u; }
+
   std::uint64_t state_ = 0x6A09E667F3BCC908u;
+  std::uint64_t pending_ = 0;  // the bytes after the last whole eight
   std::uint64_t count_ = 0;
 };
 
@@ -108,8 +113,9 @@ class LineReader {
   // Seek); the current line is not in it yet.
   void RestartDigest() { digest_ = ByteDigest(); }
   std::uint64_t Digest() const { return digest_.Value(); }
-  // The digest of every byte read from the source since the last Seek that
-  // had to read it again.
+  // The digest of every byte read from the source since the last Restart,
+  // while DigestReads(true).
+  void DigestReads(bool digest) { digest_reads_ = digest; }
   std::uint64_t ReadDigest() const { return read_digest_.Value(); }
   ByteSource* Source() const { return source_; }
 
@@ -141,6 +147,7 @@ class LineReader {
   bool whole_ = true;
   ByteDigest digest_;
   ByteDigest read_digest_;
+  bool digest_reads_ = false;
 };
 
 // The first byte of the current line that is not a blank (space or tab),

@@ -14,7 +14,10 @@ namespace {
 
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kClasses[] = u"CLASSES";
-constexpr char16_t kMachineRoot[] = u"\\REGISTRY\\MACHINE";
+// Where each hive's keys lie in the paths that links name, folded.
+constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
+                                                u"\\REGISTRY\\USER\\.DEFAULT",
+                                                u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000"};
 constexpr std::size_t kLongestName = 256;
 constexpr std::uint32_t kTypeLink = 6;
 constexpr std::uint32_t kLargestLink = 2048;
@@ -45,11 +48,12 @@ bool SectionsOf(const KeyRecords& records, const PathHash& key, std::uint64_t be
   return true;
 }
 
-// Reads where a link leads, below HKEY_LOCAL_MACHINE, from its sections:
-// the last SymbolicLinkValue, of type REG_LINK, a full path
-// \Registry\Machine\.... kAbsent when it has none, leads elsewhere or cannot
-// be read; *changed when the sections no longer hold what the pass read.
-KeySearch ReadLinkTarget(LineReader* file, const GrowableBuffer<SectionMark>& sections,
+// Reads where a link leads from its sections: the last SymbolicLinkValue,
+// of type REG_LINK, a full path into one of the hives
+// (\Registry\Machine\...), into *hive and *target. kAbsent when it has none,
+// leads elsewhere or cannot be read; *changed when the sections no longer
+// hold what the pass read.
+KeySearch ReadLinkTarget(LineReader* file, const GrowableBuffer<SectionMark>& sections, Hive* hive,
                          KeyPath* target, bool* changed) {
   GrowableBuffer<char> text;
   std::size_t value_data = 0;
@@ -78,28 +82,38 @@ KeySearch ReadLinkTarget(LineReader* file, const GrowableBuffer<SectionMark>& se
   for (std::size_t i = 0; i < count; ++i) {
     units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
-  constexpr std::size_t kRootLength = sizeof(kMachineRoot) / sizeof(char16_t) - 1;
-  if (count < kRootLength || (count > kRootLength && units[kRootLength] != u'\\')) {
-    return KeySearch::kAbsent;
-  }
-  for (std::size_t i = 0; i < kRootLength; ++i) {
-    if (FoldUnit(units[i]) != kMachineRoot[i]) {
-      return KeySearch::kAbsent;
+  for (int h = 0; h < kHives; ++h) {
+    std::size_t length = std::char_traits<char16_t>::length(kHiveRoots[h]);
+    std::size_t same = 0;
+    while (same < length && same < count && FoldUnit(units[same]) == kHiveRoots[h][same]) {
+      ++same;
+    }
+    if (same == length && (count == length || units[length] == u'\\')) {
+      *hive = static_cast<Hive>(h);
+      return target->Assign(units + length, count - length) ? KeySearch::kFound
+                                                            : KeySearch::kNoMemory;
     }
   }
-  return target->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
-                                                                  : KeySearch::kNoMemory;
+  return KeySearch::kAbsent;
 }
+
+KeySearch PlaceBelowLinks(LineReader* file, Hive in, KeyRecords* records, bool* changed);
 
 // Walks a requested path to the key it names, component by component. In a
 // 64-bit prefix a key that has a Wow6432Node subkey stands, for a 32-bit
 // process, for that subkey (a step named Wow6432Node itself stays there);
 // below Software\Classes\Wow6432Node, a subkey it lacks is taken from
-// Software\Classes instead. Links are followed everywhere.
+// Software\Classes instead. Links are followed everywhere, into the users'
+// hives too, whose files are read when a link first leads there.
 class KeyWalk {
  public:
-  KeyWalk(LineReader* file, const KeyRecords& records, bool wow64_view)
-      : file_(file), records_(records), wow64_view_(wow64_view) {}
+  KeyWalk(LineReader* file, const KeyRecords& records, bool wow64_view, UserHives* users)
+      : machine_file_(file), machine_(records), wow64_view_(wow64_view), users_(users) {}
+
+  Hive Where() const { return hive_; }
+  const KeyRecords& Records() const {
+    return hive_ == Hive::kMachine ? machine_ : users_records_[static_cast<int>(hive_) - 1];
+  }
 
   KeySearch Walk(const KeyPath& requested, KeyPath* key) {
     for (std::size_t step = 0; step < requested.Components(); ++step) {
@@ -121,25 +135,54 @@ class KeyWalk {
 
  private:
   PathHash HashOf(const KeyPath& path, const char16_t* suffix = u"") const {
-    return wine_prefix::HashOf(records_, path, suffix);
+    return wine_prefix::HashOf(Records(), path, suffix);
   }
+  LineReader* File() const {
+    return hive_ == Hive::kMachine ? machine_file_ : users_files_[static_cast<int>(hive_) - 1];
+  }
+  bool Redirected() const { return wow64_view_ && hive_ == Hive::kMachine; }
 
   bool Exists(const KeyPath& path) const {
     bool link = false;
-    return path.Components() == 0 || records_.Find(HashOf(path), &link);
+    return path.Components() == 0 || Records().Find(HashOf(path), &link);
   }
 
   bool HasWow64Node(const KeyPath& path) const {
     bool link = false;
-    return wow64_view_ && records_.Find(HashOf(path, kWow6432NodeFolded), &link);
+    return Redirected() && Records().Find(HashOf(path, kWow6432NodeFolded), &link);
+  }
+
+  // Moves the walk into hive, reading its file the first time: kAbsent
+  // when it cannot be read.
+  KeySearch Enter(Hive hive) {
+    int user = static_cast<int>(hive) - 1;
+    if (hive != Hive::kMachine && users_files_[user] == nullptr) {
+      LineReader* file = users_ != nullptr ? users_->Open(hive) : nullptr;
+      if (file == nullptr) {
+        return KeySearch::kAbsent;
+      }
+      KeyRecords::Read read = users_records_[user].ReadFile(file);
+      if (read == KeyRecords::Read::kNoMemory) {
+        return KeySearch::kNoMemory;
+      }
+      if (users_records_[user].AnyBelowLink()) {
+        KeySearch placed = PlaceBelowLinks(file, hive, &users_records_[user], &changed_);
+        if (placed != KeySearch::kFound) {
+          return placed;
+        }
+      }
+      users_files_[user] = file;
+    }
+    hive_ = hive;
+    return KeySearch::kFound;
   }
 
   // Whether path is a link: marked so, and no key above it on its own path
   // is (a target is read as the path it names).
   bool IsLink(const KeyPath& path) const {
-    PathHasher hasher(records_.Seed());
+    PathHasher hasher(Records().Seed());
     bool link = false;
-    if (records_.Find(hasher.Value(), &link) && link) {
+    if (Records().Find(hasher.Value(), &link) && link) {
       return path.Components() == 0;
     }
     const char16_t* units = path.Units();
@@ -151,7 +194,7 @@ class KeyWalk {
         continue;
       }
       hasher.EndComponent();
-      if (records_.Find(hasher.Value(), &link) && link) {
+      if (Records().Find(hasher.Value(), &link) && link) {
         return i + 1 == path.Length();
       }
     }
@@ -161,10 +204,12 @@ class KeyWalk {
   // Moves *key to where the link it names leads.
   KeySearch ReadTarget(KeyPath* key) {
     GrowableBuffer<SectionMark> sections;
-    if (!SectionsOf(records_, HashOf(*key), UINT64_MAX, &sections)) {
+    if (!SectionsOf(Records(), HashOf(*key), UINT64_MAX, &sections)) {
       return KeySearch::kNoMemory;
     }
-    return ReadLinkTarget(file_, sections, key, &changed_);
+    Hive hive = hive_;
+    KeySearch read = ReadLinkTarget(File(), sections, &hive, key, &changed_);
+    return read == KeySearch::kFound ? Enter(hive) : read;
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -208,7 +253,7 @@ class KeyWalk {
         return moved;
       }
     }
-    bool below_classes = wow64_view_ && IsClassesNode(*key);
+    bool below_classes = Redirected() && IsClassesNode(*key);
     KeySearch settled = Descend(key, name, length);
     if (settled != KeySearch::kAbsent || !below_classes) {
       return settled;
@@ -225,9 +270,13 @@ class KeyWalk {
            key.ComponentIs(2, kWow6432NodeFolded);
   }
 
-  LineReader* file_;
-  const KeyRecords& records_;
+  LineReader* machine_file_;
+  const KeyRecords& machine_;
   bool wow64_view_;
+  UserHives* users_;
+  Hive hive_ = Hive::kMachine;
+  LineReader* users_files_[kHives - 1] = {};
+  KeyRecords users_records_[kHives - 1];
   bool changed_ = false;
 };
 
@@ -265,7 +314,7 @@ KeySearch ReadSectionPath(LineReader* file, std::uint64_t line, KeyPath* path) {
 // whose link leads nowhere yet belongs to no key. Each such section (the
 // pass tells them, and how many of their components name the link) is
 // moved to the key it holds, in file order, before any lookup.
-KeySearch PlaceBelowLinks(LineReader* file, KeyRecords* records, bool* changed) {
+KeySearch PlaceBelowLinks(LineReader* file, Hive in, KeyRecords* records, bool* changed) {
   GrowableBuffer<KeyRecords::Section>& all = records->MutableSections();
   KeyPath path;
   KeyPath link;
@@ -282,7 +331,10 @@ KeySearch PlaceBelowLinks(LineReader* file, KeyRecords* records, bool* changed) 
           !SectionsOf(*records, HashOf(*records, link), all[i].line, &sections)) {
         return KeySearch::kNoMemory;
       }
-      read = ReadLinkTarget(file, sections, &link, changed);
+      Hive hive = in;
+      read = ReadLinkTarget(file, sections, &hive, &link, changed);
+      // A key created through a link into another hive is not followed there.
+      read = read == KeySearch::kFound && hive != in ? KeySearch::kAbsent : read;
     }
     if (*changed || read == KeySearch::kNoMemory) {
       return read;
@@ -317,7 +369,7 @@ KeySearch PlaceBelowLinks(LineReader* file, KeyRecords* records, bool* changed) 
 }
 
 KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
-                   bool* changed, std::uint64_t* read_digest) {
+                   UserHives* users, bool* changed, std::uint64_t* read_digest) {
   KeyRecords records;
   KeyRecords::Read read = records.ReadFile(file);
   *read_digest = records.ReadDigest();
@@ -334,32 +386,37 @@ KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redire
     return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
   }
   if (records.AnyBelowLink()) {
-    KeySearch placed = PlaceBelowLinks(file, &records, changed);
+    KeySearch placed = PlaceBelowLinks(file, Hive::kMachine, &records, changed);
     if (placed != KeySearch::kFound || *changed) {
       return placed;
     }
   }
-  KeyWalk walk(file, records, wow64_redirect && records.Wow64());
+  KeyWalk walk(file, records, wow64_redirect && records.Wow64(), users);
   KeySearch walked = walk.Walk(requested, &found->path);
   *changed = walk.Changed();
   if (walked != KeySearch::kFound || *changed) {
     return walked;
   }
-  return SectionsOf(records, HashOf(records, found->path), UINT64_MAX, &found->sections)
+  found->hive = walk.Where();
+  return SectionsOf(walk.Records(), HashOf(walk.Records(), found->path), UINT64_MAX,
+                    &found->sections)
              ? KeySearch::kFound
              : KeySearch::kNoMemory;
 }
 
 // Whether the pass over the file read a state that the file held (*changed
-// when it may not have): the file did not change since before it, and had
-// not for a while; else three more reads give the same bytes. A read that
-// meets a write in place can take some bytes of each state, and two reads
-// in a row can meet two such writes alike: 5 calls in 169,000 did so under
-// a writer that never stops.
+// when it may not have). A file that had not changed for a while did, if it
+// did not change during the pass. Else the pass digested what it read, and
+// three more reads must give the same bytes: a read that meets a write in
+// place can take some bytes of each state, and two reads in a row can meet
+// two such writes alike (5 calls in 169,000 did so under a writer that never
+// stops).
 bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_digest,
                bool* changed) {
   SourceState after = file->Source()->State();
-  if (before.settled && after.SameAs(before)) {
+  if (before.settled) {
+    // A change during the pass: the next one digests what it reads.
+    *changed = !after.SameAs(before);
     return true;
   }
   for (int read = 0; read < 3 && !*changed; ++read) {
@@ -375,7 +432,7 @@ bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_d
 }  // namespace
 
 KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
-                         FoundKey* found) {
+                         FoundKey* found, UserHives* users) {
   if (sub_key[0] == u'\\') {
     return KeySearch::kBadPath;
   }
@@ -392,8 +449,11 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
       return KeySearch::kNoMemory;
     }
     SourceState before = file->Source()->State();
+    file->DigestReads(!before.settled);
     std::uint64_t read_digest = 0;
-    KeySearch search = FindOnce(file, requested, wow64_redirect, found, &changed, &read_digest);
+    found->hive = Hive::kMachine;
+    KeySearch search =
+        FindOnce(file, requested, wow64_redirect, found, users, &changed, &read_digest);
     if (!changed && !HeldStill(file, before, read_digest, &changed)) {
       return KeySearch::kNoMemory;
     }

@@ -23,9 +23,26 @@ enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
 // Links Wine follows in a row for one component of a path; one more fails.
 inline constexpr std::size_t kLinksFollowed = 32;
 
-// A key found: its path, and its sections in file order (none for a key
-// that has no section of its own).
+// The hives a link can lead into, each a file of the prefix: the machine's
+// (system.reg), the default user's (userdef.reg, \Registry\User\.Default)
+// and the prefix's user's (user.reg, \Registry\User\S-1-5-21-0-0-0-1000).
+enum class Hive { kMachine, kDefaultUser, kUser };
+inline constexpr int kHives = 3;
+
+// Where a lookup reads the users' hives, when a link leads there.
+class UserHives {
+ public:
+  // The hive's lines, or null when its file cannot be read.
+  virtual LineReader* Open(Hive hive) = 0;
+
+ protected:
+  ~UserHives() = default;
+};
+
+// A key found: its hive, its path there, and its sections in file order
+// (none for a key that has no section of its own).
 struct FoundKey {
+  Hive hive = Hive::kMachine;
   KeyPath path;
   GrowableBuffer<SectionMark> sections;
 };
@@ -39,8 +56,10 @@ inline constexpr int kReadsOfAChangingFile = 64;
 // and Software\Classes is shared. Separators: runs of backslashes count as
 // one, a trailing one is ignored, a leading one makes the path bad. A file
 // that changes while a link's target is read is read again from its start.
+// Links into the users' hives lead to keys there when users is not null.
 [[nodiscard]] KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key,
-                                       bool wow64_redirect, FoundKey* found);
+                                       bool wow64_redirect, FoundKey* found,
+                                       UserHives* users = nullptr);
 
 }  // namespace installstats::wine_prefix
 

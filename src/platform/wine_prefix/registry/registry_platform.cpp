@@ -22,12 +22,31 @@ namespace {
 constexpr platform::Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr platform::Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
 
-struct OpenedKey {
+struct HiveFile {
   RegistryFile file;
   LineReader lines{&file};
+  bool open = false;
+};
+
+// system.reg, and the users' files once a link leads into them; the key
+// found lies in one of them.
+struct OpenedKey final : UserHives {
+  HiveFile hives[kHives];
   FoundKey key;
   GrowableBuffer<char16_t> sub_key;  // as asked for, NUL-terminated
   bool wow64_redirect = false;
+
+  LineReader* Open(Hive hive) override {
+    HiveFile& wanted = hives[static_cast<int>(hive)];
+    if (!wanted.open) {
+      HostPath path;
+      wanted.open = FindPrefix(&path) &&
+                    path.Append(hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg") &&
+                    wanted.file.Open(path.CStr());
+    }
+    return wanted.open ? &wanted.lines : nullptr;
+  }
+  LineReader* KeyLines() { return &hives[static_cast<int>(key.hive)].lines; }
 };
 
 // Whether a variable names the prefix, so that FindPrefix failed only for
@@ -39,8 +58,8 @@ bool PrefixNamed() {
 }
 
 platform::Status Find(OpenedKey* opened) {
-  switch (FindMachineKey(&opened->lines, opened->sub_key.Data(), opened->wow64_redirect,
-                         &opened->key)) {
+  switch (FindMachineKey(&opened->hives[0].lines, opened->sub_key.Data(), opened->wow64_redirect,
+                         &opened->key, opened)) {
     case KeySearch::kFound:
       return platform::kSuccess;
     case KeySearch::kAbsent:
@@ -77,7 +96,7 @@ platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform:
   opened->wow64_redirect = wow64_redirect;
   platform::Status status =
       opened->sub_key.Append(sub_key, std::char_traits<char16_t>::length(sub_key) + 1)
-          ? OpenRegistryFile(&opened->file)
+          ? OpenRegistryFile(&opened->hives[0].file)
           : platform::kOutOfMemory;
   if (status == platform::kSuccess) {
     status = Find(opened);
@@ -104,7 +123,7 @@ Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t*
   auto* opened = static_cast<wine_prefix::OpenedKey*>(key);
   for (int attempt = 0; attempt < wine_prefix::kReadsOfAChangingFile; ++attempt) {
     Status status =
-        wine_prefix::ReadKeyValue(&opened->lines, opened->key, value_name, type, data, size);
+        wine_prefix::ReadKeyValue(opened->KeyLines(), opened->key, value_name, type, data, size);
     if (status != wine_prefix::kKeyChanged) {
       return status;
     }

@@ -66,7 +66,7 @@ void PathHasher::AddPath(const char16_t* units, std::size_t length) {
 }
 
 PathHash PathHasher::Value() const {
-  return PathHash{Mix64(a_), Mix64(b_ ^ 0xC2B2AE3D27D4EB4Fu)};
+  return PathHash{Mix64(a_), static_cast<std::uint32_t>(Mix64(b_ ^ 0xC2B2AE3D27D4EB4Fu))};
 }
 
 KeyRecords::KeyRecords() : seed_(FreshSeed()) {}
@@ -105,7 +105,7 @@ bool KeyRecords::Grow() {
   return true;
 }
 
-bool KeyRecords::Add(const PathHash& key) {
+bool KeyRecords::Add(const PathHash& key, bool* link) {
   // At most three slots in four used.
   if (keys_ + 1 > table_.Size() / 4 * 3 && !Grow()) {
     return false;
@@ -114,6 +114,9 @@ bool KeyRecords::Add(const PathHash& key) {
   if (!slot.used) {
     slot = Key{key, true, false};
     ++keys_;
+  }
+  if (link != nullptr) {
+    *link = slot.link;
   }
   return true;
 }
@@ -288,23 +291,20 @@ KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, const char* brack
       }
     }
     section->key = hasher.Value();
-    // A key written below a link lies where the link leads: only the lookup
-    // reads where that is, and records it there (see PlaceBelowLinks).
-    for (std::size_t c = 0; c < components_.Size() && section->link_depth == 0; ++c) {
-      bool link = false;
-      if (Find(components_[c], &link) && link) {
-        section->link_depth = static_cast<std::uint32_t>(c + 1);
-      }
-    }
-    if (section->link_depth != 0) {
-      return Read::kDone;
-    }
+    // The key and those above it exist, up to a link: a key written below a
+    // link lies where the link leads, and only the lookup reads where that
+    // is (see PlaceBelowLinks).
     for (std::size_t c = 0; c < components_.Size(); ++c) {
-      if (!Add(components_[c])) {
+      bool link = false;
+      if (!Add(components_[c], &link)) {
         return Read::kNoMemory;
       }
+      if (link) {
+        section->link_depth = static_cast<std::uint32_t>(c + 1);
+        return Read::kDone;
+      }
     }
-    return Add(section->key) ? Read::kDone : Read::kNoMemory;
+    return components_.Size() != 0 || Add(section->key) ? Read::kDone : Read::kNoMemory;
   }
 }
 

@@ -23,9 +23,11 @@
 
 namespace installstats::wine_prefix {
 
+// 96 bits of a path's hash: the records of a fresh prefix's 15,000 keys take
+// a sixth of the call's time to fill, and more bits made them larger.
 struct PathHash {
   std::uint64_t a;
-  std::uint64_t b;
+  std::uint32_t b;
   bool operator==(const PathHash& other) const { return a == other.a && b == other.b; }
 };
 
@@ -47,7 +49,6 @@ class PathHasher {
   void Mix(std::uint32_t word) {
     a_ = (a_ ^ word) * 0x100000001B3u;
     b_ = (b_ + word) * 0xFF51AFD7ED558CCDu;
-    b_ ^= b_ >> 29;
   }
   std::uint64_t a_;
   std::uint64_t b_;
@@ -94,7 +95,8 @@ class KeyRecords {
   // For the lookup, which places the sections written below links.
   bool AnyBelowLink() const { return any_below_link_; }
   GrowableBuffer<Section>& MutableSections() { return sections_; }
-  [[nodiscard]] bool Add(const PathHash& key);
+  // Records the key; null for lack of memory, else whether it is a link.
+  [[nodiscard]] bool Add(const PathHash& key, bool* link = nullptr);
   void MarkLink(const PathHash& key) { table_[SlotOf(key)].link = true; }
 
  private:

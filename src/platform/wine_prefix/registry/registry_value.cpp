@@ -97,7 +97,15 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
     if (HexValue(*at) < 0) {
       return HexLine::kMalformed;
     }
-    std::uint32_t value = ReadStrtoul(&at, end);
+    std::uint32_t value = 0;
+    if (end - at >= 3 && HexValue(at[1]) >= 0 && at[2] == ',') {
+      // Two digits and a comma, as Wine writes every item: what strtoul
+      // reads, without its search for a sign and a prefix.
+      value = static_cast<std::uint32_t>(HexValue(at[0]) * 16 + HexValue(at[1]));
+      at += 2;
+    } else {
+      value = ReadStrtoul(&at, end);
+    }
     if (value > 0xFF) {
       return HexLine::kMalformed;
     }
