@@ -147,6 +147,8 @@ LineReader::Got LineReader::PassLine() {
     digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
     if (!newline) {
       begin_ = filled_;
+      end_ = filled_;
+      content_end_ = filled_;
       return Got::kEnd;  // the line ended the file
     }
     begin_ = end_ + 1;
