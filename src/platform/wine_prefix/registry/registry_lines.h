@@ -67,8 +67,7 @@ class RegistryFile final : public ByteSource {
 };
 
 // A hash of the bytes of a run of lines, newlines included, taken eight
-// bytes at a time: every byte of the file goes through one, and a byte at a
-// time it took most of the call on a fresh prefix.
+// bytes at a time: every byte of the file goes through one.
 class ByteDigest {
  public:
   void Add(const char* bytes, std::size_t count);

@@ -23,8 +23,8 @@
 
 namespace installstats::wine_prefix {
 
-// 96 bits of a path's hash: the records of a fresh prefix's 15,000 keys take
-// a sixth of the call's time to fill, and more bits made them larger.
+// 96 bits of a path's hash, seeded afresh for each file: no file can make
+// two of its keys meet, and a key's record stays at 16 bytes.
 struct PathHash {
   std::uint64_t a;
   std::uint32_t b;
