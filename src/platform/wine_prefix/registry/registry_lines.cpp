@@ -19,8 +19,11 @@ SourceState RegistryFile::State() {
   if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
     return SourceState{{0, 0, 0, 0}, false};
   }
-  // A second is many ticks of any clock that stamps files.
-  bool settled = now.tv_sec > stamp.changed_seconds + 1;
+  // A change stamps the file by a clock that runs at most a tick (a few
+  // milliseconds) late: 100 ms is many ticks.
+  std::int64_t since =
+      (now.tv_sec - stamp.changed_seconds) * 1000000000 + (now.tv_nsec - stamp.changed_nanoseconds);
+  bool settled = since > 100 * 1000000;
   return SourceState{{stamp.device, stamp.inode, stamp.size,
                       static_cast<std::uint64_t>(stamp.changed_seconds) * 1000000000u +
                           static_cast<std::uint64_t>(stamp.changed_nanoseconds)},
