@@ -71,11 +71,6 @@ std::vector<char16_t> Read(const Query& query, const std::uint8_t* file, std::si
                            std::size_t cut, std::uint32_t* count) {
   std::vector<char16_t> buffer(query.units, kGuard);
   std::vector<char16_t> scratch(query.units);
-  if (query.units == 0) {
-    *count = wine_prefix::ReadIniValue(file, size, query.section.data(), query.key.data(),
-                                       query.default_text.data(), buffer.data(), 0);
-    return buffer;
-  }
   wine_prefix::IniFileReader reader(query.section.data(), query.key.data(), buffer.data(),
                                     query.units, scratch.data());
   if (reader.Feed(file, cut)) {

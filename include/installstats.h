@@ -17,7 +17,17 @@
  * Software\Quelt as a 32-bit process sees it. On 64-bit Windows that is the
  * 32-bit registry view (Software\WOW6432Node\QUELT Software\Quelt) for the
  * 32-bit and the 64-bit build alike, so both give the same items on the same
- * machine; a value written only to the 64-bit view is not seen.
+ * machine; a value written only to the 64-bit view is not seen. A data folder
+ * that is not a full path (ProgramData\Quelt, \Quelt) is resolved as Windows
+ * resolves any such path, against the process's current folder, so the item
+ * can differ between hosts started in different folders.
+ *
+ * The native build (libinstallstats.so) reads the same state from the files
+ * of a Wine prefix ($WINEPREFIX, or ~/.wine) without running Wine. It reads
+ * what those files hold: a wineserver running for the prefix may hold
+ * registry changes it has not saved to system.reg yet. It resolves a
+ * relative data folder against C:\ always, as it runs in no Windows process
+ * that would have a current folder, and it reads no network paths.
  *
  * This header compiles as C99 and later and as C++11 and later. The version
  * of the library is in installstats_version.h, installed beside it.

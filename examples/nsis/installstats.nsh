@@ -1,22 +1,33 @@
-; installstats.nsh: reads an item of installstats.dll from an NSIS installer.
+; installstats.nsh: reads an item through installstats.dll's own three
+; functions (CreateStats, GetNextStatsItem, FreeStats) with System::Call, for
+; installers that ship the DLL rather than the nsInstallStats plug-in (which
+; is simpler: nsInstallStats::GetItem "TestID", then Pop $0).
 ;
-; In a section or function of a Unicode installer:
+; In a section or function of an installer of any target (x86-ansi,
+; x86-unicode, amd64-unicode):
 ;
 ;   !include "installstats.nsh"
 ;   ...
 ;   InitPluginsDir
-;   File "/oname=$PLUGINSDIR\installstats.dll" "x86\installstats.dll"
+;   File "/oname=$PLUGINSDIR\installstats.dll" "path\${INSTALLSTATS_DLL_ARCH}\installstats.dll"
 ;   ${InstallStatsGetItem} "$PLUGINSDIR\installstats.dll" "TestID" $0
 ;   ${If} ${Errors}
-;     ; no such item: the product is not installed here (or the DLL did not load)
+;     ${If} $0 == ""
+;       ; no such item: the product is not installed here
+;     ${Else}
+;       ; $0 says what went wrong: the DLL did not load, lacks an export, or
+;       ; CreateStats returned null
+;     ${EndIf}
 ;   ${Else}
 ;     ; $0 holds the item's value, which may be empty
 ;   ${EndIf}
 ;
-; The DLL must match the installer: the x86 DLL for the usual 32-bit NSIS, the
-; x64 DLL for an amd64 build of NSIS. Both read the 32-bit registry view.
-; Registers, the stack and $OUTDIR are left as they were; the error flag says
-; whether the item was found.
+; The DLL must match the installer: the x86 DLL for x86-ansi and x86-unicode,
+; the x64 DLL for amd64-unicode: INSTALLSTATS_DLL_ARCH is x86 or x64 for the
+; target, the folder of the archive that holds its DLL. A DLL that does not
+; match does not load. Both DLLs read the 32-bit registry view. In an x86-ansi
+; installer the value is converted to the ANSI code page. Registers, the
+; stack and $OUTDIR are left as they were.
 
 !ifndef INSTALLSTATS_NSH_INCLUDED
 !define INSTALLSTATS_NSH_INCLUDED
@@ -24,8 +35,10 @@
 !include "LogicLib.nsh"
 !include "Util.nsh"
 
-!ifndef NSIS_UNICODE
-  !error "installstats.nsh needs a Unicode installer (Unicode true): the item's texts are UTF-16"
+!if ${NSIS_PTR_SIZE} > 4
+  !define INSTALLSTATS_DLL_ARCH x64
+!else
+  !define INSTALLSTATS_DLL_ARCH x86
 !endif
 
 !macro InstallStatsGetItemCall DLL NAME RESULT
@@ -41,12 +54,13 @@
 !define InstallStatsGetItem `!insertmacro InstallStatsGetItemCall`
 
 ; On the stack: the item's name on top of the DLL's path. Leaves the value
-; (empty when not found) under a found flag, 1 or 0.
+; under a found flag, 1 or 0; when not found, the value is empty for "no such
+; item" and says what failed otherwise.
 !macro InstallStatsGetItem_
   System::Store "s"
   Pop $1 ; the item's name
   Pop $0 ; the DLL's path
-  StrCpy $5 "" ; the value
+  StrCpy $5 "error: $0 did not load" ; the value, or why there is none
   StrCpy $6 0 ; found
   ; Loaded by its full path, and freed again at the end, so that the
   ; installer can delete it.
@@ -55,13 +69,16 @@
     System::Call "kernel32::GetProcAddress(p r2, m 'CreateStats') p .r3"
     System::Call "kernel32::GetProcAddress(p r2, m 'GetNextStatsItem') p .r4"
     System::Call "kernel32::GetProcAddress(p r2, m 'FreeStats') p .r7"
+    StrCpy $5 "error: $0 lacks an export of installstats"
     ${If} $3 P<> 0
     ${AndIf} $4 P<> 0
     ${AndIf} $7 P<> 0
       ; The exports are cdecl, not the stdcall that System assumes: ?c makes
       ; the caller restore the stack.
       System::Call "::$3(i 1) p .r8 ?c" ; CreateStats(1): what the machine holds
+      StrCpy $5 "error: CreateStats returned null (out of memory)"
       ${If} $8 P<> 0
+        StrCpy $5 "" ; no such item, unless the walk below finds it
         System::Call "*(p, p) p .r9" ; a StatsItem: name and value pointers
         ${Do}
           ; GetNextStatsItem's bool is 1 or 0 in the whole return register,

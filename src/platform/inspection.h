@@ -27,6 +27,14 @@ struct RegistrySource {
   char file[kHostPathRoom] = {};  // the prefix's system.reg
   bool file_readable = false;
   bool win64 = false;  // the file is a 64-bit prefix's (#arch=win64)
+  // A wineserver running for the prefix holds the registry in memory and
+  // writes it to system.reg only now and then and when it exits, so the file
+  // may not hold its latest changes yet. The server keeps its socket in a
+  // folder of its own, named by the prefix's device and inode
+  // (server-<dev>-<inode>, in hexadecimal), and holds a lock on the file
+  // "lock" there while it runs.
+  char server_folder[kHostPathRoom] = {};  // "" when the prefix is not found
+  bool server_running = false;
 };
 void FindRegistrySource(RegistrySource* source);
 
@@ -45,6 +53,23 @@ enum class PathKind { kAbsent, kFile, kFolder, kOther };
 // the platform maps it onto the host's files, host_path (kHostPathRoom bytes)
 // receives the entry it found, else "".
 PathKind LookUpPath(const char16_t* path, char* host_path);
+
+// Room for the folder below, terminator included.
+inline constexpr std::size_t kCurrentFolderRoom = 1024;
+
+// How the platform resolves the INI file's path when it is not a full one,
+// and which forms it reads at all.
+struct PathRules {
+  // False natively: the stand-in maps no network path onto host files.
+  bool reads_network_paths = true;
+  // What a relative path is resolved against: on Windows (and under Wine)
+  // the process's current folder; natively always C:\ (the library runs in
+  // no Windows process that would have a current folder). NUL-terminated,
+  // cut to fit.
+  bool from_process_folder = true;
+  char16_t current_folder[kCurrentFolderRoom] = {};
+};
+void FindPathRules(PathRules* rules);
 
 enum class SectionPresence { kPresent, kAbsent, kUnreadable };
 // Whether the INI file at path holds a section of that name, matched as the

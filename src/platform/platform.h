@@ -14,6 +14,7 @@ namespace installstats::platform {
 using Status = long;
 inline constexpr Status kSuccess = 0;
 inline constexpr Status kFileNotFound = 2;
+inline constexpr Status kAccessDenied = 5;
 inline constexpr Status kNotEnoughMemory = 8;  // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr Status kOutOfMemory = 14;     // ERROR_OUTOFMEMORY
 inline constexpr Status kMoreData = 234;

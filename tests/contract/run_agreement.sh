@@ -6,7 +6,8 @@
 # registry_writer.exe. A fresh prefix WORK_DIR/prefix-ARCH is made and
 # populated from every MODULE.setup, then every MODULE.probe is run by the
 # Windows probe under Wine and by the native probe on the same prefix.
-# Exits 77 (skipped) when the Windows programs are not built.
+# Exits 77 (skipped) when the Windows programs are not built, or fails then
+# when INSTALLSTATS_REQUIRE_WINDOWS_TREE is set (as scripts/test sets it).
 set -uo pipefail
 
 if [ $# -lt 6 ]; then
@@ -20,9 +21,9 @@ modules=("$@")
 windows_probe=$windows_dir/platform_probe.exe
 writer=$windows_dir/registry_writer.exe
 if [ ! -f "$windows_probe" ] || [ ! -f "$writer" ]; then
-  echo "SKIPPED: no Windows probe at '$windows_probe' (configure with" \
-    "-DINSTALLSTATS_WINDOWS_BUILD_DIR=<windows-x86 build tree>, built first)"
-  exit 77
+  source "$(dirname "$0")/no_windows_tree.sh"
+  no_windows_tree "no Windows probe at '$windows_probe' (configure with
+-DINSTALLSTATS_WINDOWS_BUILD_DIR=<windows-x86 build tree>, built first)"
 fi
 
 mkdir -p "$work_dir" && work_dir=$(cd "$work_dir" && pwd) || exit 1
@@ -56,25 +57,38 @@ host_file() {
 # the same write time, for that file: files written within one clock tick
 # (C:\paths\Cd\casea.ini and CaseA.ini) then read the same, now and then.
 file_time=1700000000
-write_file() {
-  local target hex escaped=""
-  target=$(host_file "$1")
-  hex=${2//[ ,:]/}
+hex_bytes() {
+  local hex=${1//[ ,:]/} escaped=""
   for ((i = 0; i < ${#hex}; i += 2)); do
     escaped+="\\x${hex:i:2}"
   done
+  printf '%b' "$escaped"
+}
+write_file() {
+  local target
+  target=$(host_file "$1")
   mkdir -p "$(dirname "$target")"
-  printf '%b' "$escaped" >"$target"
+  hex_bytes "$2" >"$target"
   touch -d "@$file_time" "$target"
   file_time=$((file_time + 1))
+}
+# write_padded_file WINDOWS_PATH HEAD ZEROS TAIL: the bytes HEAD, then ZEROS
+# NUL bytes, then TAIL (HEAD and TAIL in hex): a large file in a short line.
+write_padded_file() {
+  local target
+  target=$(host_file "$1")
+  write_file "$1" "$2"
+  { head -c "$3" /dev/zero; hex_bytes "$4"; } >>"$target"
+  touch -d "@$((file_time - 1))" "$target"
 }
 
 for module in "${modules[@]}"; do
   setup=$cases_dir/$module.setup
   [ -f "$setup" ] || continue
-  while IFS=$'\t' read -r command first second _; do
+  while IFS=$'\t' read -r command first second third fourth _; do
     case $command in
       file) write_file "$first" "$second" ;;
+      padded) write_padded_file "$first" "$second" "$third" "$fourth" ;;
       dir) mkdir -p "$(host_file "$first")" ;;
       link) ln -sfn "$second" "$(host_file "$first")" ;;
       drive) ln -sfn "$second" "$prefix/dosdevices/$first" ;;

@@ -8,6 +8,7 @@
 #include "fake_platform.h"
 #include "installstats.h"
 #include "utf16_bytes.h"
+#include "whole_register.h"
 
 namespace {
 
@@ -161,6 +162,30 @@ TEST_F(ExportsTest, SetsAreIndependent) {
   ASSERT_TRUE(GetNextStatsItem(first, &item)) << "walking one set leaves the other's cursor";
   EXPECT_EQ(TextOf(item.value), u"5.0.1");
   EXPECT_TRUE(FreeStats(first));
+}
+
+// Read as a 32-bit integer, each result is exactly 1 or 0: nothing but the
+// bool's byte may be set in the register.
+TEST_F(ExportsTest, ResultsFillTheWholeRegisterWithOneOrZero) {
+  Stats* stats = CreateStats(1);
+  ASSERT_NE(stats, nullptr);
+  StatsItem item{};
+  struct Call {
+    const char* what;
+    std::int32_t result;
+    std::int32_t expected;
+  };
+  const Call calls[] = {
+      {"the first item", whole_register::GetNextStatsItem(stats, &item), 1},
+      {"past the last item", whole_register::GetNextStatsItem(stats, &item), 0},
+      {"a null item", whole_register::GetNextStatsItem(stats, nullptr), 0},
+      {"a null set's item", whole_register::GetNextStatsItem(nullptr, &item), 0},
+      {"freeing the set", whole_register::FreeStats(stats), 1},
+      {"freeing null", whole_register::FreeStats(nullptr), 0},
+  };
+  for (const Call& call : calls) {
+    EXPECT_EQ(call.result, call.expected) << call.what;
+  }
 }
 
 TEST_F(ExportsTest, CollectorFailureGivesNull) {

@@ -2,11 +2,23 @@
 # `objdump -p` prints them: an image for ARCH (x86: 32-bit PE32, x64: PE32+)
 # that exports exactly CreateStats @1, FreeStats @2 and GetNextStatsItem @3 by
 # name and imports from nothing but the system DLLs found on every Windows
-# machine.
+# machine. Another DLL gives its own NAME@ORDINAL list, sorted by name, as
+# EXPORTS and the system DLLs it may import as IMPORTS.
 #
 #   cmake -DDLL=path/installstats.dll -DARCH=x86|x64 -DOBJDUMP=i686-w64-mingw32-objdump
-#         -P check_dll_abi.cmake
+#         [-DEXPORTS=NAME@ORDINAL;...] [-DIMPORTS=NAME.dll;...] -P check_dll_abi.cmake
 cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
+endif()
+if(NOT DEFINED IMPORTS)
+  set(IMPORTS kernel32.dll advapi32.dll msvcrt.dll)
+endif()
+list(LENGTH EXPORTS export_count)
+# objdump prints the counts in hexadecimal, padded with zeros.
+math(EXPR export_count_hex "${export_count}" OUTPUT_FORMAT HEXADECIMAL)
+string(REPLACE "0x" "0*" export_count_hex "${export_count_hex}")
 
 if(ARCH STREQUAL "x86")
   set(format "pei-i386")
@@ -50,18 +62,18 @@ else()
   fail("no export table")
   set(base 0)
 endif()
-require("Export Address Table[ \t]+00000003\n"
-  "the export address table does not hold exactly 3 entries")
-require("\\[Name Pointer/Ordinal\\] Table[ \t]+00000003\n"
-  "the export name table does not hold exactly 3 names")
+require("Export Address Table[ \t]+${export_count_hex}\n"
+  "the export address table does not hold exactly ${export_count} entries")
+require("\\[Name Pointer/Ordinal\\] Table[ \t]+${export_count_hex}\n"
+  "the export name table does not hold exactly ${export_count} names")
 if(headers MATCHES "Forwarder RVA")
   fail("an export is forwarded to another DLL")
 endif()
 
 string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\]" address_entries "${headers}")
 list(LENGTH address_entries address_count)
-if(NOT address_count EQUAL 3)
-  fail("${address_count} entries printed in the export address table, not 3")
+if(NOT address_count EQUAL export_count)
+  fail("${address_count} entries printed in the export address table, not ${export_count}")
 endif()
 foreach(entry IN LISTS address_entries)
   string(REGEX MATCH "\\[ *([0-9]+)\\] \\+base\\[ *([0-9]+)\\]" _ "${entry}")
@@ -79,9 +91,8 @@ foreach(entry IN LISTS named_exports)
   math(EXPR ordinal "${base} + ${CMAKE_MATCH_1}")
   list(APPEND exports "${CMAKE_MATCH_2}@${ordinal}")
 endforeach()
-set(expected_exports "CreateStats@1;FreeStats@2;GetNextStatsItem@3")
-if(NOT exports STREQUAL expected_exports)
-  fail("exports are [${exports}], not [${expected_exports}]")
+if(NOT exports STREQUAL EXPORTS)
+  fail("exports are [${exports}], not [${EXPORTS}]")
 endif()
 
 # Delay-loaded imports would escape the import table read below.
@@ -96,9 +107,8 @@ foreach(line IN LISTS import_lines)
   string(TOLOWER "${name}" name)
   list(APPEND imports "${name}")
 endforeach()
-set(allowed_imports kernel32.dll advapi32.dll msvcrt.dll)
 foreach(name IN LISTS imports)
-  if(NOT name IN_LIST allowed_imports)
+  if(NOT name IN_LIST IMPORTS)
     fail("imports ${name}")
   endif()
 endforeach()

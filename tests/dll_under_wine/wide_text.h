@@ -1,9 +1,8 @@
-// The exact bytes of registry values and INI files from wide text, and
-// UTF-16 text shown readably in failure messages.
+// Wide text for the Windows tests: the bytes of registry values and INI
+// files, and text shown readably in failure messages.
 #ifndef INSTALLSTATS_TESTS_DLL_UNDER_WINE_WIDE_TEXT_H
 #define INSTALLSTATS_TESTS_DLL_UNDER_WINE_WIDE_TEXT_H
 
-#include <cstdio>
 #include <string>
 
 #include "utf16_bytes.h"
@@ -29,20 +28,7 @@ inline std::string Utf16LeFile(const std::wstring& text) {
   return test_text::kUtf16LeMark + Utf16LeBytes(text);
 }
 
-// text with printable ASCII as it is and every other unit as \uXXXX.
-inline std::string Readable(const std::wstring& text) {
-  std::string readable;
-  char escape[8];
-  for (wchar_t unit : text) {
-    if (unit >= 0x20 && unit < 0x7f) {
-      readable += static_cast<char>(unit);
-    } else {
-      std::snprintf(escape, sizeof(escape), "\\u%04x", static_cast<unsigned>(unit));
-      readable += escape;
-    }
-  }
-  return readable;
-}
+using test_text::Readable;
 
 }  // namespace wine_test
 

@@ -9,8 +9,8 @@ work=$1 windows_build=$2 native_statsdump=$3 native_library=$4
 windows_statsdump=$windows_build/tools/statsdump/statsdump.exe
 windows_library=$windows_build/src/installstats.dll
 if [ ! -f "$windows_statsdump" ] || [ ! -f "$windows_library" ]; then
-  echo "skipped: no Windows build (set INSTALLSTATS_WINDOWS_BUILD_DIR)"
-  exit 77
+  source "$(dirname "$0")/../contract/no_windows_tree.sh"
+  no_windows_tree "no Windows build at '$windows_build' (set INSTALLSTATS_WINDOWS_BUILD_DIR)"
 fi
 
 wine_prefix=$(dirname "$0")/../dll_under_wine/wine-prefix

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# install_and_find.sh SOURCE WORK_DIR HOST_SOURCE C_COMPILER HOST_FLAGS LIBDIR INCLUDEDIR [CMAKE_ARGS...]
-# Builds the package with the install folders LIBDIR and INCLUDEDIR, stages
-# it with DESTDIR for the prefix /usr, and builds and runs a host against the
-# staged files through find_package and through pkg-config. The staged tree
-# lies elsewhere than its prefix, so this also shows it is relocatable.
+# install_and_find.sh BUILD_TREE WORK_DIR HOST_SOURCE C_COMPILER HOST_FLAGS LIBDIR INCLUDEDIR
+# Sets the install folders of the package's build tree (configured and built
+# once, by build_package.sh) to LIBDIR and INCLUDEDIR, stages the package with
+# DESTDIR for the prefix /usr, and builds and runs a host against the staged
+# files through find_package and through pkg-config. The staged tree lies
+# elsewhere than its prefix, so this also shows it is relocatable.
 set -euo pipefail
-source=$1 work=$2 host_source=$3 cc=$4 host_flags=$5 libdir=$6 includedir=$7
-shift 7
+build=$1 work=$2 host_source=$3 cc=$4 host_flags=$5 libdir=$6 includedir=$7
 
 fail() {
   echo "install_and_find: $*" >&2
@@ -15,10 +15,11 @@ fail() {
 
 rm -rf "$work"
 mkdir -p "$work"
-cmake -S "$source" -B "$work/build" -DINSTALLSTATS_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_INSTALL_LIBDIR="$libdir" -DCMAKE_INSTALL_INCLUDEDIR="$includedir" "$@" >/dev/null
-cmake --build "$work/build" --target installstats statsdump >/dev/null
-DESTDIR=$work/stage cmake --install "$work/build" >/dev/null
+# The folders change what is installed where, and no object: the build that
+# follows only brings the tree up to date.
+cmake "$build" -DCMAKE_INSTALL_LIBDIR="$libdir" -DCMAKE_INSTALL_INCLUDEDIR="$includedir" >/dev/null
+cmake --build "$build" --target installstats statsdump >/dev/null
+DESTDIR=$work/stage cmake --install "$build" >/dev/null
 usr=$work/stage/usr
 lib=$usr/$libdir
 

@@ -13,7 +13,6 @@ namespace {
 
 using ini_corpus::IniCase;
 using installstats::wine_prefix::IniFileReader;
-using installstats::wine_prefix::ReadIniValue;
 
 constexpr char16_t kGuard = 0xA5A5;
 
@@ -22,12 +21,22 @@ struct Outcome {
   std::vector<char16_t> buffer;  // guard, buffer_units units, guard
 };
 
+// The whole file in one piece.
+std::uint32_t ReadIniValue(const std::string& file, const char16_t* section, const char16_t* key,
+                           const char16_t* default_text, char16_t* buffer,
+                           std::uint32_t buffer_units) {
+  std::vector<char16_t> scratch(buffer_units);
+  IniFileReader reader(section, key, buffer, buffer_units, scratch.data());
+  reader.Feed(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  return reader.Finish(default_text);
+}
+
 Outcome ReadInPieces(const IniCase& test, std::size_t piece) {
   Outcome outcome{0, std::vector<char16_t>(test.buffer_units + 2, kGuard)};
   char16_t* buffer = outcome.buffer.data() + 1;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(test.bytes.data());
   if (piece == 0) {
-    outcome.count = ReadIniValue(bytes, test.bytes.size(), test.section.c_str(), test.key.c_str(),
+    outcome.count = ReadIniValue(test.bytes, test.section.c_str(), test.key.c_str(),
                                  test.default_text.c_str(), buffer, test.buffer_units);
     return outcome;
   }
@@ -88,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, IniCorpusTest, ::testing::ValuesIn(ini_corpus::
 
 TEST(IniFileTest, EmptyBufferIsLeftAlone) {
   char16_t unit = kGuard;
-  const std::uint8_t bytes[] = "[S]\nk=v\n";
-  EXPECT_EQ(ReadIniValue(bytes, sizeof bytes - 1, u"S", u"k", u"d", &unit, 0), 0u);
+  EXPECT_EQ(ReadIniValue("[S]\nk=v\n", u"S", u"k", u"d", &unit, 0), 0u);
   EXPECT_EQ(unit, kGuard);
 }
 
@@ -107,8 +115,7 @@ TEST(IniFileTest, StopsReadingOnceTheKeyIsFound) {
 
 TEST(IniFileTest, NullDefaultIsEmpty) {
   char16_t buffer[4] = {kGuard, kGuard, kGuard, kGuard};
-  const std::uint8_t bytes[] = "[S]\n";
-  EXPECT_EQ(ReadIniValue(bytes, sizeof bytes - 1, u"S", u"k", nullptr, buffer, 4), 0u);
+  EXPECT_EQ(ReadIniValue("[S]\n", u"S", u"k", nullptr, buffer, 4), 0u);
   EXPECT_EQ(buffer[0], 0);
 }
 

@@ -85,7 +85,9 @@ TEST_F(IniPlatformTest, ReadsTheFileAnewEachTime) {
   EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"3.4");
 }
 
-TEST_F(IniPlatformTest, AnythingButARegularFileGivesTheDefault) {
+// A path that leads to no regular file, or a prefix that does not lead to
+// the drive: the default.
+TEST_F(IniPlatformTest, AnythingButARegularFileThroughThePrefixGivesTheDefault) {
   ASSERT_EQ(mkdir(Host("folder.ini").c_str(), 0755), 0);
   // Opening a FIFO without a writer would wait; reading one whose writer
   // keeps it open would wait too.
@@ -96,21 +98,29 @@ TEST_F(IniPlatformTest, AnythingButARegularFileGivesTheDefault) {
   ASSERT_EQ(symlink("nowhere.ini", Host("dangling.ini").c_str()), 0);
   int writer = open(Host("open_fifo.ini").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  for (const char16_t* path :
-       {u"C:\\folder.ini", u"C:\\fifo.ini", u"C:\\open_fifo.ini", u"C:\\zero.ini", u"C:\\loop.ini",
-        u"C:\\dangling.ini", u"C:\\absent.ini", u"D:\\quelt5.ini", u""}) {
-    SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
-    EXPECT_EQ(Read(path), u"");
+  struct Row {
+    const char* what;
+    const char* prefix;  // WINEPREFIX, inside the tree
+    const char16_t* path;
+  };
+  const Row rows[] = {
+      {"a folder", "", u"C:\\folder.ini"},
+      {"a FIFO without a writer", "", u"C:\\fifo.ini"},
+      {"a FIFO with a writer", "", u"C:\\open_fifo.ini"},
+      {"a link to a device", "", u"C:\\zero.ini"},
+      {"a link to itself", "", u"C:\\loop.ini"},
+      {"a dangling link", "", u"C:\\dangling.ini"},
+      {"no file", "", u"C:\\absent.ini"},
+      {"a drive the prefix lacks", "", u"D:\\quelt5.ini"},
+      {"an empty path", "", u""},
+      {"a prefix that is not there", "absent", u"C:\\quelt5.ini"},
+      {"a prefix without dosdevices", "drive_c", u"C:\\quelt5.ini"},
+  };
+  for (const Row& row : rows) {
+    environment_.Set("WINEPREFIX", tree_.Path(row.prefix));
+    EXPECT_EQ(Read(row.path), u"") << row.what;
   }
   close(writer);
-}
-
-TEST_F(IniPlatformTest, MissingPrefixGivesTheDefault) {
-  environment_.Set("WINEPREFIX", tree_.Path("absent"));
-  EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"");
-  // No dosdevices folder at all.
-  environment_.Set("WINEPREFIX", tree_.Path("drive_c"));
-  EXPECT_EQ(Read(u"C:\\quelt5.ini"), u"");
 }
 
 // Wine reads as many bytes as the file reported when it was opened, and no
@@ -141,16 +151,20 @@ TEST_F(IniPlatformTest, AFileThatGrowsIsReadAsLongAsItWasWhenOpened) {
   int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, Host("grows.ini").c_str(), IN_ACCESS), 0);
-  std::thread grower([this, watch] {
+  bool appended = false;
+  std::thread grower([this, watch, &appended] {
     pollfd opened{watch, POLLIN, 0};
     if (poll(&opened, 1, 30000) == 1) {
       std::ofstream(Host("grows.ini"), std::ios::app) << "CompatibleInstall=grown\n";
+      appended = true;
     }
   });
   std::u16string text = Read(u"C:\\grows.ini");
   grower.join();
   close(watch);
+  ASSERT_TRUE(appended) << "the file was never read from, so it never grew";
   EXPECT_EQ(text, u"");
+  EXPECT_EQ(Read(u"C:\\grows.ini"), u"grown") << "read anew, the grown file holds the key";
 }
 
 // Wine takes the low 32 bits of the size: of a file of 4 GiB and 64 bytes it

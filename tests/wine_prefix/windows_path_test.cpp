@@ -10,18 +10,25 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/paths/windows_path.h"
-#include "platform/wine_prefix/paths/windows_path_names.h"
+#include "platform/wine_prefix/paths/windows_path_lookup.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
 #include "prefix_tree.h"
+#include "utf16_bytes.h"
 
 namespace installstats::wine_prefix {
 namespace {
+
+// A path as a failure names it.
+std::string Named(std::u16string_view path) {
+  return "path \"" + test_text::Readable(path) + "\"";
+}
 
 std::u16string Full(const std::u16string& path, FullPathKind* kind) {
   std::u16string out(FullPathRoom(path.size()), u'\0');
@@ -90,9 +97,8 @@ TEST(WindowsPathText, FullFormsAreWinesOwn) {
   for (const FullPathCase& test : cases) {
     FullPathKind kind;
     std::u16string full = Full(test.path, &kind);
-    EXPECT_EQ(kind, test.kind) << std::string(
-        test.path, test.path + std::char_traits<char16_t>::length(test.path));
-    EXPECT_EQ(full, std::u16string(test.full));
+    EXPECT_EQ(kind, test.kind) << Named(test.path);
+    EXPECT_EQ(full, std::u16string(test.full)) << Named(test.path);
   }
 }
 
@@ -123,9 +129,9 @@ TEST(WindowsPathText, SplitKeepsOnlyWhatCanNameAFile) {
     std::u16string full(test.full);
     PathTarget target{};
     bool names_file = SplitFullPath(full.data(), full.size(), &target);
-    EXPECT_EQ(names_file, test.names_file);
+    EXPECT_EQ(names_file, test.names_file) << Named(full);
     if (names_file) {
-      EXPECT_EQ(target.drive, test.drive);
+      EXPECT_EQ(target.drive, test.drive) << Named(full);
     }
   }
 }
@@ -348,8 +354,7 @@ struct ResolutionCase {
 void ExpectResolutions(const std::vector<ResolutionCase>& cases,
                        std::string (*resolve)(const std::u16string&)) {
   for (const ResolutionCase& test : cases) {
-    std::u16string path(test.path);
-    EXPECT_EQ(resolve(path), test.found) << std::string(path.begin(), path.end());
+    EXPECT_EQ(resolve(test.path), test.found) << Named(test.path);
   }
 }
 
@@ -383,7 +388,9 @@ TEST_F(WindowsPathResolution, DrivesAndFormsOfPath) {
       Resolve);
 }
 
-TEST_F(WindowsPathResolution, DotsSeparatorsAndDevices) {
+// Separators and dots collapse as the full form has them, and a DOS device
+// name is no file.
+TEST_F(WindowsPathResolution, SeparatorsAndDotsCollapseAndDevicesAreNoFiles) {
   ExpectResolutions(
       {
           {u"C:\\\\Dir//Sub/\\file.ini", "prefix/dosdevices/c:/Dir/Sub/file.ini"},
@@ -446,7 +453,10 @@ TEST_F(WindowsPathResolution, LetterCaseAndHostNames) {
             dirf == "prefix/drive_c/DirF" ? "prefix/dosdevices/c:/DirF/x.ini" : "-");
 }
 
-TEST_F(WindowsPathResolution, LinksFifosAndLength) {
+// Links are followed, anything that is there resolves (the caller refuses
+// what is not a regular file), a full path holds at most 259 units, and
+// \\?\unix names a host path exactly.
+TEST_F(WindowsPathResolution, LinksAreFollowedAndFullPathsEndAt259Units) {
   std::u16string folder(longest_->begin(), longest_->end());
   ExpectResolutions(
       {
@@ -538,9 +548,7 @@ TEST_F(WindowsPathResolution, HostPathsWithABackslashNeedTheirFolderOnTheHost) {
       {u"/dangle\\a.ini", c + "/dangle/a.ini"},
   };
   for (const HostRow& row : rows) {
-    std::u16string_view below(row.below_root);
-    EXPECT_EQ(Resolve(root + row.below_root), row.found)
-        << "row " << std::string(below.begin(), below.end());
+    EXPECT_EQ(Resolve(root + row.below_root), row.found) << Named(row.below_root);
   }
 }
 

@@ -95,6 +95,10 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, CommandLine& c
       options_ended = true;
       continue;
     }
+    if (Equals(argument, "-h")) {
+      command_line.action = Action::kHelp;
+      return true;
+    }
     // "--name=value" is "--name" with an attached value.
     const std::size_t equals = argument.find('=');
     const bool attached = argument.size() > 2 && argument[1] == '-' && equals != NativeString::npos;

@@ -20,7 +20,7 @@ inline constexpr int kExitOutput = 74;  // EX_IOERR: the output could not be wri
 inline constexpr const char kHelpText[] =
     "Usage: statsdump [--mode N] [--json] [--] LIBRARY\n"
     "       statsdump --explain [--json]\n"
-    "       statsdump --help | --version\n"
+    "       statsdump --help | -h | --version\n"
     "\n"
     "Loads the statistics plug-in LIBRARY (a path; a bare file name means the\n"
     "file in the current directory), asks it for the set of items of mode N and\n"
@@ -35,7 +35,7 @@ inline constexpr const char kHelpText[] =
     "                      into statsdump on this machine and tell each of its\n"
     "                      steps and the result of mode 1; takes no LIBRARY and\n"
     "                      no --mode\n"
-    "  --help              print this help and exit\n"
+    "  --help, -h          print this help and exit\n"
     "  --version           print the version and exit\n"
     "  --                  end of the options: LIBRARY may then begin with '-'\n"
     "\n"

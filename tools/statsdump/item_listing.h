@@ -20,8 +20,9 @@ struct ListedItem {
 std::string FormatItemsAsText(const std::vector<ListedItem>& items);
 
 // A JSON array with one object {"name": ..., "value": ...} per item, in
-// order, one per line; an unavailable item has null name and value.
-std::string FormatItemsAsJson(const std::vector<ListedItem>& items);
+// order, one per line; an unavailable item has null name and value. indent
+// is that of the line the array begins on, for an array inside an object.
+std::string FormatItemsAsJson(const std::vector<ListedItem>& items, int indent = 0);
 
 }  // namespace statsdump
 

@@ -2,6 +2,7 @@
 #ifndef STATSDUMP_PLUGIN_LIBRARY_H
 #define STATSDUMP_PLUGIN_LIBRARY_H
 
+#include <cstddef>
 #include <string>
 
 #include "installstats.h"
@@ -28,6 +29,12 @@ void ClosePluginLibrary(PluginLibrary& library);
 // Names the exports missing from library, for example "lacks the exports
 // CreateStats, FreeStats", or returns "" when it has all three.
 std::string DescribeMissingExports(const PluginLibrary& library);
+
+// When the first bytes of a library file that did not load show a library
+// for another machine than this statsdump's, the statsdump that loads it,
+// as "; it is a 64-bit (x64) Windows library: the x64 statsdump.exe loads
+// it"; else "".
+std::string OtherMachineHint(const unsigned char* bytes, std::size_t count);
 
 // What each platform provides, in its own file: loading the file at path
 // (null on failure, with problem set), an export's address (null when it is

@@ -1,9 +1,28 @@
 // Loading with dlopen/dlsym.
 #include <dlfcn.h>
 
+#include <cstdio>
+
 #include "plugin_library.h"
 
 namespace statsdump {
+namespace {
+
+// Room for the headers that name a library's machine.
+constexpr std::size_t kHeaderBytes = 4096;
+
+std::string HintForFile(const NativeString& file) {
+  unsigned char bytes[kHeaderBytes];
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) {
+    return "";
+  }
+  const std::size_t count = std::fread(bytes, 1, sizeof bytes, stream);
+  std::fclose(stream);
+  return OtherMachineHint(bytes, count);
+}
+
+}  // namespace
 
 void* LoadLibraryFile(const NativeString& path, std::string& problem) {
   // Without a slash dlopen would search the library path instead.
@@ -17,7 +36,7 @@ void* LoadLibraryFile(const NativeString& path, std::string& problem) {
     if (reason.compare(0, named.size(), named) == 0) {
       reason.erase(0, named.size());
     }
-    problem = "cannot be loaded: " + reason;
+    problem = "cannot be loaded: " + reason + HintForFile(file);
   }
   return handle;
 }

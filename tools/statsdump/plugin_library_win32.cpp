@@ -35,6 +35,22 @@ std::string DescribeError(DWORD error) {
   return description + "(error " + std::to_string(error) + ")";
 }
 
+// Room for the headers that name a library's machine.
+constexpr DWORD kHeaderBytes = 4096;
+
+std::string HintForFile(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return "";
+  }
+  unsigned char bytes[kHeaderBytes];
+  DWORD count = 0;
+  const BOOL read = ReadFile(file, bytes, sizeof bytes, &count, nullptr);
+  CloseHandle(file);
+  return read ? OtherMachineHint(bytes, count) : "";
+}
+
 }  // namespace
 
 void* LoadLibraryFile(const NativeString& path, std::string& problem) {
@@ -53,6 +69,9 @@ void* LoadLibraryFile(const NativeString& path, std::string& problem) {
   SetErrorMode(previous_mode);
   if (module == nullptr) {
     problem = "cannot be loaded: " + DescribeError(load_error);
+    if (load_error == ERROR_BAD_EXE_FORMAT) {
+      problem += HintForFile(full_path.data());
+    }
   }
   return module;
 }

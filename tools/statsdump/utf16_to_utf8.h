@@ -13,6 +13,12 @@ namespace statsdump {
 // the output is always valid UTF-8.
 std::string Utf16ToUtf8(const StatsChar* text);
 
+// The same for a text held as char16_t units, as the platform layer keeps
+// them; it ends at its first NUL.
+inline std::string Utf16ToUtf8(const std::u16string& text) {
+  return Utf16ToUtf8(reinterpret_cast<const StatsChar*>(text.c_str()));
+}
+
 }  // namespace statsdump
 
 #endif  // STATSDUMP_UTF16_TO_UTF8_H

@@ -14,6 +14,10 @@ const wchar_t* Wide(const char16_t* text) {
   return reinterpret_cast<const wchar_t*>(text);
 }
 
+wchar_t* Writable(char16_t* text) {
+  return reinterpret_cast<wchar_t*>(text);
+}
+
 // Section names of an INI file that a person writes fit well within this.
 constexpr DWORD kMostNameUnits = 1u << 20;
 
@@ -50,6 +54,14 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
     return PathKind::kAbsent;
   }
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+}
+
+void FindPathRules(PathRules* rules) {
+  *rules = PathRules{};
+  const DWORD length = GetCurrentDirectoryW(kCurrentFolderRoom, Writable(rules->current_folder));
+  if (length == 0 || length >= kCurrentFolderRoom) {
+    rules->current_folder[0] = u'\0';
+  }
 }
 
 SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {

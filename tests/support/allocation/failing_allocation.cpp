@@ -22,7 +22,11 @@ std::atomic<std::ptrdiff_t> live_bytes{0};
 std::atomic<std::ptrdiff_t> peak_bytes{0};
 
 std::ptrdiff_t SizeOf(void* block) {
+#if defined(_WIN32)
+  return static_cast<std::ptrdiff_t>(_msize(block));
+#else
   return static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+#endif
 }
 
 void Held(void* block) {

@@ -1,10 +1,12 @@
 // The exact bytes of UTF-16 text, as registry values and INI files hold it,
-// for any 16-bit unit type (char16_t natively, wchar_t on Windows).
+// and the text as failure messages show it, for any 16-bit unit type
+// (char16_t natively, wchar_t on Windows).
 #ifndef INSTALLSTATS_TESTS_SUPPORT_UTF16_BYTES_H
 #define INSTALLSTATS_TESTS_SUPPORT_UTF16_BYTES_H
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_text {
@@ -50,6 +52,34 @@ std::vector<std::uint8_t> Utf16LeByteVector(const std::basic_string<Unit>& text)
 template <typename Unit>
 std::vector<std::uint8_t> Utf16LeByteVector(const Unit* text) {
   return Utf16LeByteVector(std::basic_string<Unit>(text));
+}
+
+// UTF-16 text as a failure message shows it: printable ASCII as it is,
+// every other unit as \uXXXX.
+template <typename Unit>
+std::string Readable(std::basic_string_view<Unit> text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string readable;
+  for (Unit unit : text) {
+    const auto value = static_cast<std::uint16_t>(unit);
+    if (value >= 0x20 && value < 0x7f) {
+      readable += static_cast<char>(value);
+    } else {
+      readable += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) {
+        readable += kDigits[(value >> shift) & 15];
+      }
+    }
+  }
+  return readable;
+}
+template <typename Unit>
+std::string Readable(const std::basic_string<Unit>& text) {
+  return Readable(std::basic_string_view<Unit>(text));
+}
+template <typename Unit>
+std::string Readable(const Unit* text) {
+  return Readable(std::basic_string_view<Unit>(text));
 }
 
 // The byte-order marks of UTF-16 text files.

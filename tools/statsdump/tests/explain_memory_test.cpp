@@ -1,7 +1,8 @@
 // The explanation under lack of memory: with each of the collector's
 // allocations failing in turn (once, and from then on), on an installed
 // prefix, --explain's collection ends as CreateStats(1) does, and when that
-// gives null the explanation's result line says so. Nothing leaks.
+// gives null the explanation's result line and its JSON say so. Nothing
+// leaks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,7 @@ TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
   ASSERT_GT(collector_allocations, 0u);
 
   int nulls = 0;
+  int platform_said = 0;  // lack of memory that a platform status reported
   for (Failure failure : {Failure::kOnce, Failure::kFromThenOn}) {
     for (std::size_t number = 1; number <= collector_allocations; ++number) {
       SCOPED_TRACE("allocation " + std::to_string(number) +
@@ -64,10 +66,24 @@ TEST_F(ExplainMemory, EndsAsCreateStatsDoesWhicheverAllocationFails) {
               "\nresult    CreateStats(1) returns null: the collection ran out of "
               "memory") != std::string::npos;
       EXPECT_EQ(says_null, !created) << explained.out;
+
+      // The JSON tells the same: no set, no items, and why.
+      failing_allocation::Reset();
+      failing_allocation::FailAllocation(number, failure);
+      const statsdump::ExplainedCollection json = statsdump::CollectAndExplain(true);
+      EXPECT_EQ(failing_allocation::LiveBlocks(), 0);
+      EXPECT_EQ(json.completed, created) << json.out;
+      const bool json_says_null =
+          json.out.find(
+              "\"result\": {\n    \"set\": false,\n    \"items\": null,\n    "
+              "\"why\": \"lack of memory\"\n  }") != std::string::npos;
+      EXPECT_EQ(json_says_null, !created) << json.out;
       nulls += created ? 0 : 1;
+      platform_said += explained.out.find("memory (the platform said so)\n") != std::string::npos;
     }
   }
   EXPECT_GT(nulls, 0) << "no failed allocation made CreateStats(1) give null";
+  EXPECT_GT(platform_said, 0) << "no lack of memory was told as the platform's";
   failing_allocation::Reset();
 }
 

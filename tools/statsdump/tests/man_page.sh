@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# man_page.sh STATSDUMP MAN_PAGE: the page formats without a warning, and
-# every option and exit status that --help lists appears in it.
+# man_page.sh STATSDUMP MAN_PAGE JSON_SHAPE: the page formats without a
+# warning, every option and exit status that --help lists appears in it, and
+# so does every member of --explain --json's shape (explain_json.py).
 set -euo pipefail
-statsdump=$1 page=$2
+statsdump=$1 page=$2 shape=$3
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
@@ -21,6 +22,13 @@ status=0
 for option in $options; do
   if ! grep -q -x -F -- "${option//-/\\-}" <<<"$tags"; then
     echo "$page does not describe $option"
+    status=1
+  fi
+done
+# Each member is named in bold, alone on its line or followed by punctuation.
+for name in $(python3 "$shape" --members); do
+  if ! grep -q -E "^\.BR? $name( |\$)" "$page"; then
+    echo "$page does not describe the JSON member $name"
     status=1
   fi
 done

@@ -24,6 +24,7 @@ struct Case {
   ErrorMatch err_match = ErrorMatch::kExact;
   std::vector<std::string> out_has = {};  // when given, stdout holds these rather than is out
   const char* stdout_to = nullptr;        // when given, the file stdout goes to instead
+  std::string err_end = "";               // when given, how the one line of stderr ends
 };
 
 const std::string kFreed = "fake plug-in: FreeStats\n";
@@ -34,7 +35,7 @@ const std::vector<std::string> kHelpHas = {"Usage: statsdump [--mode N] [--json]
                                            "\n  --mode N, --mode=N ",
                                            "\n  --json ",
                                            "\n  --explain ",
-                                           "\n  --help ",
+                                           "\n  --help, -h ",
                                            "\n  --version ",
                                            "\n  -- ",
                                            "\n  0 ",
@@ -44,6 +45,42 @@ const std::vector<std::string> kHelpHas = {"Usage: statsdump [--mode N] [--json]
                                            "\n  74 "};
 const std::string kGreeting = "Gr\u00FC\u00DFe \u20AC \U0001D11E";
 const std::string kReplacement = "\uFFFD";
+
+// A library file's headers as far as they name its machine: that of the
+// other Windows build, or natively a 32-bit library.
+#if defined(_WIN64)
+constexpr unsigned kOtherMachine = 0x014C;
+const char kOtherMachineHint[] =
+    "; it is a 32-bit (x86) Windows library: the x86 statsdump.exe loads it\n";
+#elif defined(_WIN32)
+constexpr unsigned kOtherMachine = 0x8664;
+const char kOtherMachineHint[] =
+    "; it is a 64-bit (x64) Windows library: the x64 statsdump.exe loads it\n";
+#else
+const char kOtherMachineHint[] = "; it is a 32-bit library: a 32-bit build of statsdump loads it\n";
+#endif
+
+// Only as much as names the machine: the loader refuses the rest.
+std::string OtherMachineLibrary() {
+  std::string bytes(512, '\0');
+#if defined(_WIN32)
+  bytes.replace(0, 2, "MZ");
+  bytes[0x3C] = 0x40;
+  bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+  bytes[0x44] = static_cast<char>(kOtherMachine & 0xFF);
+  bytes[0x45] = static_cast<char>(kOtherMachine >> 8);
+#else
+  bytes[0] = 0x7F;
+  bytes.replace(1, 3, "ELF");
+  bytes[4] = 1;   // ELFCLASS32
+  bytes[5] = 1;   // little-endian
+  bytes[6] = 1;   // version
+  bytes[16] = 3;  // ET_DYN
+  bytes[18] = 3;  // EM_386
+  bytes[20] = 1;
+#endif
+  return bytes;
+}
 
 const std::vector<Case> kFakePluginCases = {
     // Output of a set.
@@ -127,6 +164,16 @@ const std::vector<Case> kFakePluginCases = {
      "",
      "statsdump: {not-a-library}: cannot be loaded: ",
      ErrorMatch::kOneLineStartingWith},
+    // A library for the other machine names the statsdump that loads it.
+    {"library of the other machine",
+     {"{other-machine}"},
+     2,
+     "",
+     "statsdump: {other-machine}: cannot be loaded: ",
+     ErrorMatch::kOneLineStartingWith,
+     {},
+     nullptr,
+     kOtherMachineHint},
     // Output that cannot be written: a distinct status and a reason, never
     // a success with a cut listing.
     {"stdout on a full device",
@@ -155,6 +202,7 @@ const std::vector<Case> kFakePluginCases = {
      "{full}"},
     // Help and version, wherever they stand; what follows them is not looked at.
     {"help", {"--help"}, 0, "", "", ErrorMatch::kExact, kHelpHas},
+    {"-h", {"-h"}, 0, "", "", ErrorMatch::kExact, kHelpHas},
     {"help after options",
      {"--json", "{fake}", "--help", "--bogus"},
      0,
@@ -356,7 +404,10 @@ bool ErrorMatches(const Case& test, const std::string& expected, const std::stri
   const std::string file_name = library.substr(library.find_last_of("/\\") + 1);
   return actual.compare(0, expected.size(), expected) == 0 && actual.size() > expected.size() &&
          actual.find('\n', expected.size()) == actual.size() - 1 &&
-         actual.find(file_name, expected.size()) == std::string::npos;
+         actual.find(file_name, expected.size()) == std::string::npos &&
+         actual.size() >= expected.size() + test.err_end.size() &&
+         actual.compare(actual.size() - test.err_end.size(), test.err_end.size(), test.err_end) ==
+             0;
 }
 
 bool OutputMatches(const Case& test, const std::string& expected, const std::string& actual) {
@@ -411,12 +462,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string statsdump = argv[1];
+  const std::string other_machine = "other-machine-library.bin";
+  std::FILE* file = std::fopen(other_machine.c_str(), "wb");
+  const std::string other_bytes = OtherMachineLibrary();
+  if (file == nullptr ||
+      std::fwrite(other_bytes.data(), 1, other_bytes.size(), file) != other_bytes.size() ||
+      std::fclose(file) != 0) {
+    std::fprintf(stderr, "statsdump_test: cannot write %s\n", other_machine.c_str());
+    return 2;
+  }
   const Paths paths = {{"{fake}", argv[2]},
                        {"{lacking}", argv[3]},
                        {"{not-a-library}", argv[4]},
                        {"{unicode}", NonAsciiNamedCopy(argv[2])},
                        {"{real}", argc == 6 ? argv[5] : ""},
-                       {"{full}", kFullDevice}};
+                       {"{full}", kFullDevice},
+                       {"{other-machine}", other_machine}};
   std::vector<Case> cases = kFakePluginCases;
   if (argc == 6) {
     cases.insert(cases.end(), kRealLibraryCases.begin(), kRealLibraryCases.end());

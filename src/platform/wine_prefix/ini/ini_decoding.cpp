@@ -1,6 +1,5 @@
 #include "platform/wine_prefix/ini/ini_decoding.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/wine_prefix/common/text.h"
@@ -43,33 +42,44 @@ std::size_t PutSequence(const Utf8Sequence& sequence, char16_t* units) {
 
 }  // namespace
 
+IniDecoder::Encoding IniDecoder::EncodingOfHead(const std::uint8_t* head, std::size_t length) {
+  static constexpr struct {
+    std::uint8_t bytes[3];
+    std::size_t length;
+    Encoding encoding;
+  } kMarks[] = {{{0xEF, 0xBB, 0xBF}, 3, Encoding::kUtf8},
+                {{0xFF, 0xFE}, 2, Encoding::kUtf16Le},
+                {{0xFE, 0xFF}, 2, Encoding::kUtf16Be}};
+  for (const auto& mark : kMarks) {
+    if (length <= mark.length && std::memcmp(head, mark.bytes, length) == 0) {
+      return length == mark.length ? mark.encoding : Encoding::kUndecided;
+    }
+  }
+  return Encoding::kAnsi;
+}
+
 // A malformed sequence gives one U+FFFD, and decoding goes on after it; a
-// sequence cut by the end of a piece waits for the next one.
+// sequence cut by the end of a piece waits in held_ for the next one.
 std::size_t IniDecoder::DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t count,
                                         char16_t* units) {
   std::size_t written = 0;
   std::size_t next = 0;
-  if (pending_length_ != 0) {
-    std::uint8_t joined[4];
-    std::memcpy(joined, pending_, pending_length_);
-    std::size_t taken = std::min<std::size_t>(count, sizeof joined - pending_length_);
-    std::memcpy(joined + pending_length_, bytes, taken);
-    Utf8Sequence sequence = DecodeUtf8(joined, joined + pending_length_ + taken);
-    if (sequence.kind == Utf8Sequence::Kind::kCutShort) {
-      std::memcpy(pending_, joined, pending_length_ + taken);
-      pending_length_ = static_cast<std::uint8_t>(pending_length_ + taken);
-      return 0;
+  // The held bytes open a sequence that the next bytes complete, one by
+  // one: only the last one added can end it, or turn out to begin the next.
+  while (held_length_ != 0 && next < count) {
+    held_[held_length_++] = bytes[next++];
+    Utf8Sequence sequence = DecodeUtf8(held_, held_ + held_length_);
+    if (sequence.kind != Utf8Sequence::Kind::kCutShort) {
+      written += PutSequence(sequence, units);
+      next -= held_length_ - sequence.length;
+      held_length_ = 0;
     }
-    written += PutSequence(sequence, units);
-    // The held bytes open the sequence, so it spans at least them.
-    next = sequence.length - pending_length_;
-    pending_length_ = 0;
   }
   while (next < count) {
     Utf8Sequence sequence = DecodeUtf8(bytes + next, bytes + count);
     if (sequence.kind == Utf8Sequence::Kind::kCutShort) {
-      pending_length_ = static_cast<std::uint8_t>(count - next);
-      std::memcpy(pending_, bytes + next, pending_length_);
+      held_length_ = static_cast<std::uint8_t>(count - next);
+      std::memcpy(held_, bytes + next, held_length_);
       break;
     }
     written += PutSequence(sequence, units + written);
@@ -78,84 +88,91 @@ std::size_t IniDecoder::DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t c
   return written;
 }
 
-// The bytes held back as a possible byte-order mark turn out to be text.
-std::size_t IniDecoder::FlushUndecided(char16_t* units) {
-  encoding_ = Encoding::kAnsi;
-  for (std::uint8_t i = 0; i < head_length_; ++i) {
-    units[i] = AnsiUnit(head_[i]);
+// Pairs the bytes into units; a first byte whose second has not come yet
+// waits in held_.
+std::size_t IniDecoder::DecodeUtf16Piece(const std::uint8_t* bytes, std::size_t count,
+                                         char16_t* units) {
+  std::size_t written = 0;
+  for (std::size_t next = 0; next < count; ++next) {
+    if (held_length_ == 0) {
+      held_[0] = bytes[next];
+      held_length_ = 1;
+      continue;
+    }
+    held_length_ = 0;
+    units[written++] = encoding_ == Encoding::kUtf16Le
+                           ? static_cast<char16_t>(held_[0] | (bytes[next] << 8))
+                           : static_cast<char16_t>((held_[0] << 8) | bytes[next]);
   }
-  std::size_t written = head_length_;
-  head_length_ = 0;
+  return written;
+}
+
+// The held bytes turn out to be no byte-order mark: they are text.
+std::size_t IniDecoder::HeldAsAnsi(char16_t* units) {
+  for (std::uint8_t i = 0; i < held_length_; ++i) {
+    units[i] = AnsiUnit(held_[i]);
+  }
+  std::size_t written = held_length_;
+  held_length_ = 0;
   return written;
 }
 
 std::size_t IniDecoder::Decode(const std::uint8_t* bytes, std::size_t count, char16_t* units) {
   std::size_t written = 0;
   std::size_t next = 0;
+  // The first bytes are held until they are a mark, or cannot begin one.
   while (encoding_ == Encoding::kUndecided && next < count) {
-    std::uint8_t byte = bytes[next++];
-    if (head_length_ == 0 && (byte == 0xEF || byte == 0xFF || byte == 0xFE)) {
-      head_[head_length_++] = byte;
-    } else if (head_length_ == 1 && head_[0] == 0xFF && byte == 0xFE) {
-      encoding_ = Encoding::kUtf16Le;
-      head_length_ = 0;
-    } else if (head_length_ == 1 && head_[0] == 0xFE && byte == 0xFF) {
-      encoding_ = Encoding::kUtf16Be;
-      head_length_ = 0;
-    } else if (head_length_ == 1 && head_[0] == 0xEF && byte == 0xBB) {
-      head_[head_length_++] = byte;
-    } else if (head_length_ == 2 && byte == 0xBF) {
-      encoding_ = Encoding::kUtf8;
-      head_length_ = 0;
-    } else {
-      written += FlushUndecided(units + written);
-      units[written++] = AnsiUnit(byte);
+    held_[held_length_++] = bytes[next++];
+    encoding_ = EncodingOfHead(held_, held_length_);
+    if (encoding_ == Encoding::kAnsi) {
+      written += HeldAsAnsi(units);
+    } else if (encoding_ != Encoding::kUndecided) {
+      held_length_ = 0;  // the mark is no text
     }
   }
+  bytes += next;
+  count -= next;
   switch (encoding_) {
     case Encoding::kUndecided:
       break;
     case Encoding::kAnsi:
-      for (; next < count; ++next) {
-        units[written++] = AnsiUnit(bytes[next]);
+      for (std::size_t i = 0; i < count; ++i) {
+        units[written++] = AnsiUnit(bytes[i]);
       }
       break;
     case Encoding::kUtf8:
-      written += DecodeUtf8Piece(bytes + next, count - next, units + written);
+      written += DecodeUtf8Piece(bytes, count, units + written);
       break;
     case Encoding::kUtf16Le:
     case Encoding::kUtf16Be:
-      for (; next < count; ++next) {
-        if (!has_odd_byte_) {
-          odd_byte_ = bytes[next];
-          has_odd_byte_ = true;
-          continue;
-        }
-        has_odd_byte_ = false;
-        std::uint8_t first = odd_byte_;
-        std::uint8_t second = bytes[next];
-        units[written++] = encoding_ == Encoding::kUtf16Le
-                               ? static_cast<char16_t>(first | (second << 8))
-                               : static_cast<char16_t>((first << 8) | second);
-      }
+      written += DecodeUtf16Piece(bytes, count, units + written);
       break;
   }
   return written;
 }
 
 std::size_t IniDecoder::Finish(char16_t* units) {
-  if (encoding_ == Encoding::kUndecided) {
-    return FlushUndecided(units);
+  if (held_length_ == 0) {
+    return 0;
   }
-  // A last byte without its pair is no unit: Wine pairs it with whatever
-  // lies after the file in its memory, which is no content of the file.
-  has_odd_byte_ = false;
-  if (pending_length_ != 0) {
-    pending_length_ = 0;
-    units[0] = kReplacementUnit;
-    return 1;
+  switch (encoding_) {
+    case Encoding::kUndecided:
+    case Encoding::kAnsi:
+      encoding_ = Encoding::kAnsi;
+      return HeldAsAnsi(units);
+    case Encoding::kUtf8:
+      units[0] = kReplacementUnit;  // a sequence cut short by the end
+      break;
+    case Encoding::kUtf16Le:
+    case Encoding::kUtf16Be:
+      // A last byte without its pair is still a unit: Wine pairs it with the
+      // byte after the file in its memory, taken here as the 0 that fresh
+      // memory holds, in either byte order.
+      units[0] = held_[0];
+      break;
   }
-  return 0;
+  held_length_ = 0;
+  return 1;
 }
 
 }  // namespace installstats::wine_prefix

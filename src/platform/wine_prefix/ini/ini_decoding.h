@@ -31,19 +31,18 @@ class IniDecoder {
  private:
   enum class Encoding : std::uint8_t { kUndecided, kAnsi, kUtf8, kUtf16Le, kUtf16Be };
 
+  // The encoding that the first length bytes of the file pick, or
+  // kUndecided while they may still become a mark.
+  static Encoding EncodingOfHead(const std::uint8_t* head, std::size_t length);
   std::size_t DecodeUtf8Piece(const std::uint8_t* bytes, std::size_t count, char16_t* units);
-  std::size_t FlushUndecided(char16_t* units);
+  std::size_t DecodeUtf16Piece(const std::uint8_t* bytes, std::size_t count, char16_t* units);
+  std::size_t HeldAsAnsi(char16_t* units);
 
   Encoding encoding_ = Encoding::kUndecided;
-  // The first bytes, while they may still be a byte-order mark.
-  std::uint8_t head_[2] = {};
-  std::uint8_t head_length_ = 0;
-  // UTF-16: the first byte of a unit whose second has not come yet.
-  bool has_odd_byte_ = false;
-  std::uint8_t odd_byte_ = 0;
-  // UTF-8: the bytes of a sequence that the last piece cut short.
-  std::uint8_t pending_[3] = {};
-  std::uint8_t pending_length_ = 0;
+  // Bytes of the last piece that wait for the next: the head while it may be
+  // a mark, a UTF-8 sequence cut short, or the first byte of a UTF-16 unit.
+  std::uint8_t held_[4] = {};
+  std::uint8_t held_length_ = 0;
 };
 
 }  // namespace installstats::wine_prefix

@@ -5,12 +5,18 @@
 #include <string>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/common/regular_file.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
 // Bytes decoded at a time: the units go on the stack.
 constexpr std::size_t kPieceBytes = 2048;
+
+// Bytes read from the file at a time; the file is streamed, never held
+// whole. Reads much smaller than this make the system calls cost more than
+// the reading.
+constexpr std::size_t kReadBytes = 65536;
 
 // Where the first '\n' or '\r' lies among count bytes, or count.
 std::size_t LineEndOffset(const std::uint8_t* bytes, std::size_t count) {
@@ -73,7 +79,7 @@ std::uint32_t CopyIniDefault(const char16_t* default_text, char16_t* buffer,
 
 IniFileReader::IniFileReader(const char16_t* section, const char16_t* key, char16_t* buffer,
                              std::uint32_t buffer_units, char16_t* scratch)
-    : parser_(TrimmedIniName(section), TrimmedIniName(key), scratch, buffer_units),
+    : parser_(section, key, scratch, buffer_units),
       buffer_(buffer),
       scratch_(scratch),
       buffer_units_(buffer_units) {}
@@ -106,25 +112,29 @@ std::uint32_t IniFileReader::Finish(const char16_t* default_text) {
     parser_.Finish();
   }
   const IniValue& value = parser_.Value();
-  if (!value.found) {
+  if (!value.found || buffer_units_ == 0) {
     return CopyIniDefault(default_text, buffer_, buffer_units_);
   }
   return PutText(scratch_, value.length, value.first, value.last, buffer_, buffer_units_);
 }
 
-std::uint32_t ReadIniValue(const std::uint8_t* bytes, std::size_t size, const char16_t* section,
-                           const char16_t* key, const char16_t* default_text, char16_t* buffer,
-                           std::uint32_t buffer_units) {
-  if (buffer_units == 0) {
-    return 0;
+bool ReadIniFile(const char* host_path, IniFileReader* reader) {
+  RegularFile file;
+  GrowableBuffer<std::uint8_t> bytes;
+  if (!file.Open(host_path) || !bytes.Reserve(kReadBytes)) {
+    return false;
   }
-  GrowableBuffer<char16_t> scratch;
-  if (!scratch.Reserve(buffer_units)) {
-    return CopyIniDefault(default_text, buffer, buffer_units);
+  for (std::uint64_t left = file.Size() & 0xFFFFFFFFu; left != 0;) {
+    std::size_t count = 0;
+    if (!file.Read(bytes.Data(), left < kReadBytes ? left : kReadBytes, &count)) {
+      return false;
+    }
+    if (count == 0 || !reader->Feed(bytes.Data(), count)) {
+      break;
+    }
+    left -= count;
   }
-  IniFileReader reader(section, key, buffer, buffer_units, scratch.Data());
-  reader.Feed(bytes, size);
-  return reader.Finish(default_text);
+  return true;
 }
 
 }  // namespace installstats::wine_prefix

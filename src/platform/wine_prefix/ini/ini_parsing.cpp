@@ -11,13 +11,11 @@ bool IsLineEnd(char16_t unit) {
   return unit == u'\n' || unit == u'\r';
 }
 
-}  // namespace
-
 bool IsIniSpace(char16_t unit) {
   return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == 0x1A;
 }
 
-IniName TrimmedIniName(const char16_t* text) {
+IniName TrimmedName(const char16_t* text) {
   IniName name;
   if (text == nullptr) {
     return name;
@@ -34,16 +32,11 @@ IniName TrimmedIniName(const char16_t* text) {
   return name;
 }
 
-void IniNameMatch::Reset() {
-  *this = IniNameMatch();
-}
+}  // namespace
 
-void IniNameMatch::Put(char16_t unit, IniName query) {
-  if (!started) {
-    if (IsIniSpace(unit)) {
-      return;
-    }
-    started = true;
+void IniParser::NameMatch::Put(char16_t unit, IniName query) {
+  if (count == 0 && IsIniSpace(unit)) {
+    return;  // the name has not begun
   }
   std::size_t index = count++;
   if (unit == 0 && nul_at == SIZE_MAX) {
@@ -57,22 +50,34 @@ void IniNameMatch::Put(char16_t unit, IniName query) {
   }
 }
 
-bool IniNameMatch::Matches(IniName query) const {
+bool IniParser::NameMatch::Matches(IniName query) const {
   std::size_t length = nul_at < non_blank_end ? nul_at : non_blank_end;
   return length == query.length && prefix_equal;
 }
 
-IniParser::IniParser(IniName section, IniName key, char16_t* value, std::size_t capacity)
-    : section_(section),
-      key_(key),
+IniParser::IniParser(const char16_t* section, const char16_t* key, char16_t* value,
+                     std::size_t capacity)
+    : section_(TrimmedName(section)),
+      key_(TrimmedName(key)),
+      section_only_(key == nullptr),
       value_units_(value),
       capacity_(capacity),
       // The lines before the first section line form the section "".
-      phase_(section.length == 0 ? Phase::kInSection : Phase::kSeekingSection) {}
+      phase_(section_.length == 0 ? Phase::kInSection : Phase::kSeekingSection),
+      section_found_(phase_ == Phase::kInSection) {
+  if (section_found_ && section_only_) {
+    phase_ = Phase::kDone;
+  }
+}
 
 void IniParser::Feed(const char16_t* units, std::size_t count) {
   for (std::size_t i = 0; i < count && phase_ != Phase::kDone; ++i) {
-    Put(units[i]);
+    while (IgnoringLine() && i < count && !IsLineEnd(units[i])) {
+      ++i;  // only where the line ends matters
+    }
+    if (i < count) {
+      Put(units[i]);
+    }
   }
 }
 
@@ -83,132 +88,100 @@ void IniParser::Finish() {
   }
 }
 
+bool IniParser::IgnoringLine() const {
+  if (!line_.started || line_.bracketed) {
+    return false;  // it may yet name a section
+  }
+  return phase_ == Phase::kSeekingSection || (line_.has_equals && !line_.name_matches);
+}
+
 void IniParser::Put(char16_t unit) {
   if (IsLineEnd(unit)) {
     EndLine();
     return;
   }
-  if (line_ == Line::kStart) {
-    if (IsIniSpace(unit) || !StartLine(unit)) {
-      return;
-    }
-  }
-  switch (line_) {
-    case Line::kStart:
-    case Line::kIgnored:
-      break;
-    case Line::kHeader:
-      if (unit == u']') {
-        has_close_bracket_ = true;
-        header_matches_ = name_.Matches(section_);
-      }
-      name_.Put(unit, section_);
-      break;
-    case Line::kKeyName:
-      if (unit == u']') {
-        has_close_bracket_ = true;
-      }
-      if (unit == u'=') {
-        key_matches_ = name_.Matches(key_);
-        line_ = Line::kValue;
-      } else {
-        name_.Put(unit, key_);
-      }
-      break;
-    case Line::kValue:
-      if (unit == u']') {
-        has_close_bracket_ = true;
-      }
-      if (key_matches_) {
-        PutValueUnit(unit);
-      }
-      break;
-  }
-}
-
-bool IniParser::StartLine(char16_t unit) {
-  name_.Reset();
-  has_close_bracket_ = false;
-  header_matches_ = false;
-  key_line_is_bracketed_ = unit == u'[';
-  key_matches_ = false;
-  value_started_ = false;
-  value_ended_by_nul_ = false;
-  value_count_ = 0;
-  value_non_blank_count_ = 0;
-  if (phase_ == Phase::kSeekingSection) {
-    // Keys are of no interest until the section is found; a section line's
-    // name begins after its '['.
-    line_ = key_line_is_bracketed_ ? Line::kHeader : Line::kIgnored;
-    return false;
-  }
-  // The unit is the first of the key's name, or the '=' after an empty one.
-  line_ = Line::kKeyName;
-  return true;
-}
-
-void IniParser::PutValueUnit(char16_t unit) {
-  if (value_ended_by_nul_) {
-    return;
-  }
-  if (!value_started_) {
+  bool opening = !line_.started;
+  if (opening) {
     if (IsIniSpace(unit)) {
       return;
     }
-    value_started_ = true;
+    line_.started = true;
+    line_.bracketed = unit == u'[';
   }
-  if (unit == 0) {
-    // Trailing blanks before the NUL stay: the line was trimmed as a whole.
-    value_ended_by_nul_ = true;
-    value_non_blank_count_ = value_count_;
-    value_last_non_blank_ = value_last_;
+  if (line_.bracketed && !opening) {
+    // A section's name begins after its '['.
+    if (unit == u']') {
+      line_.closed = true;
+      line_.header_matches = line_.header.Matches(section_);
+    }
+    line_.header.Put(unit, section_);
+  }
+  if (phase_ != Phase::kInSection || section_only_) {
+    return;  // only section lines count
+  }
+  if (!line_.has_equals) {
+    if (unit == u'=') {
+      line_.has_equals = true;
+      line_.name_matches = line_.name.Matches(key_);
+    } else {
+      line_.name.Put(unit, key_);
+    }
+  } else if (line_.name_matches) {
+    PutValueUnit(unit);
+  }
+}
+
+void IniParser::PutValueUnit(char16_t unit) {
+  if (line_.value_ended || (!line_.value_started && IsIniSpace(unit))) {
     return;
   }
-  if (value_count_ < capacity_) {
-    value_units_[value_count_] = unit;
+  line_.value_started = true;
+  if (unit == 0) {
+    // Trailing blanks before the NUL stay: the line was trimmed as a whole.
+    line_.value_ended = true;
+    line_.value_non_blank = line_.value_count;
+    line_.value_last_non_blank = line_.value_last;
+    return;
   }
-  if (value_count_ == 0) {
+  if (line_.value_count < capacity_) {
+    value_units_[line_.value_count] = unit;
+  }
+  if (line_.value_count == 0) {
     value_.first = unit;
   }
-  ++value_count_;
-  value_last_ = unit;
+  ++line_.value_count;
+  line_.value_last = unit;
   if (!IsIniSpace(unit)) {
-    value_non_blank_count_ = value_count_;
-    value_last_non_blank_ = unit;
+    line_.value_non_blank = line_.value_count;
+    line_.value_last_non_blank = unit;
   }
 }
 
 void IniParser::EndLine() {
-  Line line = line_;
-  line_ = Line::kStart;
-  switch (line) {
-    case Line::kStart:
-    case Line::kIgnored:
-      return;
-    case Line::kHeader:
-      if (has_close_bracket_ && header_matches_) {
-        phase_ = Phase::kInSection;
-      }
-      return;
-    case Line::kKeyName:
-    case Line::kValue:
-      break;
+  if (line_.started) {
+    ApplyLineRule(line_);
+    line_ = Line();
   }
-  if (key_line_is_bracketed_ && has_close_bracket_) {
-    // The next section begins: the key is not in the one searched.
-    phase_ = Phase::kDone;
-    return;
-  }
-  if (line == Line::kKeyName) {
-    if (name_.Matches(key_)) {
-      phase_ = Phase::kDone;  // the key is there without a value
+}
+
+void IniParser::ApplyLineRule(const Line& line) {
+  if (line.bracketed && line.closed) {
+    if (phase_ == Phase::kInSection) {
+      phase_ = Phase::kDone;  // the next section begins: the key is not there
+    } else if (line.header_matches) {
+      section_found_ = true;
+      phase_ = section_only_ ? Phase::kDone : Phase::kInSection;
     }
     return;
   }
-  if (key_matches_) {
-    value_.found = true;
-    value_.length = value_non_blank_count_;
-    value_.last = value_last_non_blank_;
+  if (phase_ != Phase::kInSection) {
+    return;
+  }
+  if (line.has_equals ? line.name_matches : line.name.Matches(key_)) {
+    // The first line of the key decides: a value, or none.
+    value_.found = line.has_equals;
+    value_.length = line.value_non_blank;
+    value_.last = line.value_last_non_blank;
     phase_ = Phase::kDone;
   }
 }

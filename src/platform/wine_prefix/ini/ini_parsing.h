@@ -14,7 +14,10 @@
 //   letters are folded. The query's names are trimmed as the file's are.
 // - Only the first section of a name is searched, and in it the first key
 //   of the name counts.
-// Memory stays constant however long the file or its lines are.
+// Each line's units only add to a few facts about the line (is it
+// bracketed, does its name match, where its value lies); the rules above are
+// applied to those facts where the line ends. Memory stays constant however
+// long the file or its lines are.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_INI_INI_PARSING_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_INI_INI_PARSING_H
 
@@ -23,16 +26,11 @@
 
 namespace installstats::wine_prefix {
 
-// True for the units that the profile reader trims.
-bool IsIniSpace(char16_t unit);
-
 // Text with surrounding INI white space left out.
 struct IniName {
   const char16_t* units = nullptr;
   std::size_t length = 0;
 };
-// The NUL-terminated text, trimmed.
-IniName TrimmedIniName(const char16_t* text);
 
 // What was found for the key.
 struct IniValue {
@@ -42,26 +40,12 @@ struct IniValue {
   char16_t last = 0;
 };
 
-// A name of the file being compared with a query name as its units come:
-// it begins at its first non-blank unit, ends at its first NUL and before
-// the blank units that end it.
-struct IniNameMatch {
-  void Reset();
-  void Put(char16_t unit, IniName query);
-  // The name ends after the units put so far.
-  bool Matches(IniName query) const;
-  std::size_t count = 0;
-  std::size_t nul_at = SIZE_MAX;
-  std::size_t non_blank_end = 0;
-  bool started = false;
-  bool prefix_equal = true;
-};
-
 class IniParser {
  public:
-  // The value's first capacity units are written to value as they come;
-  // capacity is at least 1. The names must outlive the parser.
-  IniParser(IniName section, IniName key, char16_t* value, std::size_t capacity);
+  // Looks for key in section, or with key null for the section alone. The
+  // value's first capacity units are written to value as they come. The
+  // names must outlive the parser.
+  IniParser(const char16_t* section, const char16_t* key, char16_t* value, std::size_t capacity);
 
   // The next units of the text.
   void Feed(const char16_t* units, std::size_t count);
@@ -71,46 +55,66 @@ class IniParser {
   bool Done() const { return phase_ == Phase::kDone; }
   // True while the rest of the current line cannot change the result: only
   // where it ends matters.
-  bool IgnoringLine() const { return line_ == Line::kIgnored; }
+  bool IgnoringLine() const;
+  // Whether the section was found: its line was read, or it is the empty
+  // name of the lines before the first section.
+  bool SectionFound() const { return section_found_; }
   // The result, once Done.
   const IniValue& Value() const { return value_; }
 
  private:
   enum class Phase : std::uint8_t { kSeekingSection, kInSection, kDone };
-  enum class Line : std::uint8_t { kStart, kIgnored, kHeader, kKeyName, kValue };
+
+  // A name of the file compared with a query name as its units come: it
+  // begins at its first non-blank unit, ends at its first NUL and before the
+  // blank units that end it.
+  struct NameMatch {
+    void Put(char16_t unit, IniName query);
+    // Whether the name ends after the units put so far.
+    bool Matches(IniName query) const;
+    std::size_t count = 0;
+    std::size_t nul_at = SIZE_MAX;
+    std::size_t non_blank_end = 0;
+    bool prefix_equal = true;
+  };
+  // What the units of one line have shown so far.
+  struct Line {
+    bool started = false;    // a non-blank unit came
+    bool bracketed = false;  // and it was '['
+    // A bracketed line: whether it holds a ']', and whether the text before
+    // the last one so far names the section searched.
+    bool closed = false;
+    bool header_matches = false;
+    NameMatch header;
+    // The text before the first '=', and whether that came.
+    NameMatch name;
+    bool has_equals = false;
+    bool name_matches = false;
+    // The value of the key searched, after the first '=': its units from the
+    // first non-blank one to the first NUL.
+    bool value_started = false;
+    bool value_ended = false;
+    std::size_t value_count = 0;
+    std::size_t value_non_blank = 0;  // the count up to its last non-blank unit
+    char16_t value_last = 0;
+    char16_t value_last_non_blank = 0;
+  };
 
   void Put(char16_t unit);
-  // Begins a line at its first non-blank unit; true when the unit is to be
-  // read as part of the line.
-  bool StartLine(char16_t unit);
   void PutValueUnit(char16_t unit);
   void EndLine();
+  // The rules of the file's lines, applied to what one line showed.
+  void ApplyLineRule(const Line& line);
 
   IniName section_;
   IniName key_;
+  bool section_only_;
   char16_t* value_units_;
   std::size_t capacity_;
-  IniValue value_;
   Phase phase_;
-  Line line_ = Line::kStart;
-
-  // The section or key name of the line.
-  IniNameMatch name_;
-  // A section line names the text before its last ']': whether that matched,
-  // as of the last ']' so far.
-  bool has_close_bracket_ = false;
-  bool header_matches_ = false;
-  // A key line that began with '[': it is a section line after all if a ']'
-  // follows anywhere in it.
-  bool key_line_is_bracketed_ = false;
-  bool key_matches_ = false;
-  // The value of the key line that matches.
-  bool value_started_ = false;
-  bool value_ended_by_nul_ = false;
-  std::size_t value_count_ = 0;
-  std::size_t value_non_blank_count_ = 0;
-  char16_t value_last_ = 0;
-  char16_t value_last_non_blank_ = 0;
+  bool section_found_;
+  IniValue value_;
+  Line line_;
 };
 
 }  // namespace installstats::wine_prefix

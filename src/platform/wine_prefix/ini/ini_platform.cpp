@@ -7,21 +7,13 @@
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
 #include "platform/wine_prefix/ini/ini_file.h"
-#include "platform/wine_prefix/ini/ini_file_bytes.h"
 #include "platform/wine_prefix/paths/windows_path.h"
 
 namespace installstats::platform {
-namespace {
 
 using wine_prefix::CopyIniDefault;
 using wine_prefix::HostPath;
 using wine_prefix::IniFileReader;
-
-// Bytes read at a time; the file is streamed, never held whole. Reads much
-// smaller than this make the system calls cost more than the reading.
-constexpr std::size_t kReadBytes = 65536;
-
-}  // namespace
 
 std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
                                 const char16_t* default_text, char16_t* buffer,
@@ -39,28 +31,16 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
       !wine_prefix::ResolveWindowsPath(prefix.CStr(), path, &file)) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  wine_prefix::IniFileBytes file_bytes;
-  if (!file_bytes.Open(file.CStr())) {
-    return CopyIniDefault(default_text, buffer, buffer_units);
-  }
   GrowableBuffer<char16_t> scratch;
-  GrowableBuffer<std::uint8_t> bytes;
-  if (!scratch.Reserve(buffer_units) || !bytes.Reserve(kReadBytes)) {
+  if (!scratch.Reserve(buffer_units)) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }
-  // The file is streamed through the reader until it has the result; a
-  // failed read gives the default.
+  // A file that is missing, no regular file or unreadable gives the default.
   IniFileReader reader(section, key, buffer, buffer_units, scratch.Data());
-  for (;;) {
-    std::size_t count = 0;
-    wine_prefix::IniFileBytes::Got got = file_bytes.Read(bytes.Data(), kReadBytes, &count);
-    if (got == wine_prefix::IniFileBytes::Got::kFailed) {
-      return CopyIniDefault(default_text, buffer, buffer_units);
-    }
-    if (got == wine_prefix::IniFileBytes::Got::kEnd || !reader.Feed(bytes.Data(), count)) {
-      return reader.Finish(default_text);
-    }
+  if (!wine_prefix::ReadIniFile(file.CStr(), &reader)) {
+    return CopyIniDefault(default_text, buffer, buffer_units);
   }
+  return reader.Finish(default_text);
 }
 
 }  // namespace installstats::platform

@@ -8,20 +8,30 @@
 #include "platform/inspection.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
-#include "platform/wine_prefix/ini/ini_decoding.h"
-#include "platform/wine_prefix/ini/ini_file_bytes.h"
-#include "platform/wine_prefix/inspection/section_scan.h"
+#include "platform/wine_prefix/ini/ini_file.h"
 #include "platform/wine_prefix/paths/windows_path.h"
 
 namespace installstats::platform::inspection {
 namespace {
 
-constexpr std::size_t kReadBytes = 4096;
+// "X:\" (or "X:/"): a drive's root, which names no file for the INI read
+// but is the drive's link in dosdevices.
+bool IsDriveRoot(const char16_t* path) {
+  const char16_t letter = path[0] | 0x20;
+  return letter >= u'a' && letter <= u'z' && path[1] == u':' &&
+         (path[2] == u'\\' || path[2] == u'/') && path[3] == u'\0';
+}
 
 bool Resolve(const char16_t* path, wine_prefix::HostPath* file) {
   wine_prefix::HostPath prefix;
-  return wine_prefix::FindPrefix(&prefix) &&
-         wine_prefix::ResolveWindowsPath(prefix.CStr(), path, file);
+  if (!wine_prefix::FindPrefix(&prefix)) {
+    return false;
+  }
+  if (IsDriveRoot(path)) {
+    const char letter[] = {static_cast<char>(path[0] | 0x20), ':', '\0'};
+    return file->Append(prefix.CStr()) && file->Append("/dosdevices/") && file->Append(letter);
+  }
+  return wine_prefix::ResolveWindowsPath(prefix.CStr(), path, file);
 }
 
 }  // namespace
@@ -45,28 +55,26 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
   return S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kOther;
 }
 
+void FindPathRules(PathRules* rules) {
+  *rules = PathRules{};
+  rules->reads_network_paths = false;
+  rules->from_process_folder = false;
+  constexpr char16_t kDriveRoot[] = u"C:\\";
+  std::memcpy(rules->current_folder, kDriveRoot, sizeof kDriveRoot);
+}
+
 SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
   wine_prefix::HostPath file;
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
   }
-  // The bytes the INI read takes, and no more.
-  wine_prefix::IniFileBytes file_bytes;
-  if (!file_bytes.Open(file.CStr())) {
+  // The bytes the INI read takes, read as it reads them.
+  wine_prefix::IniFileReader reader(section);
+  if (!wine_prefix::ReadIniFile(file.CStr(), &reader)) {
     return SectionPresence::kUnreadable;
   }
-  wine_prefix::IniDecoder decoder;
-  wine_prefix::SectionScan scan(section);
-  std::uint8_t bytes[kReadBytes];
-  char16_t units[wine_prefix::IniDecoder::MaxUnits(kReadBytes)];
-  std::size_t count = 0;
-  while (!scan.Found() &&
-         file_bytes.Read(bytes, kReadBytes, &count) == wine_prefix::IniFileBytes::Got::kBytes) {
-    scan.Feed(units, decoder.Decode(bytes, count, units));
-  }
-  scan.Feed(units, decoder.Finish(units));
-  scan.Finish();
-  return scan.Found() ? SectionPresence::kPresent : SectionPresence::kAbsent;
+  reader.Finish(nullptr);
+  return reader.SectionFound() ? SectionPresence::kPresent : SectionPresence::kAbsent;
 }
 
 }  // namespace installstats::platform::inspection

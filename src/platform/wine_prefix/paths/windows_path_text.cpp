@@ -41,57 +41,41 @@ bool IsDosDevice(const char16_t* name, std::size_t count) {
          name[3] >= u'1' && name[3] <= u'9';
 }
 
-bool IsDotName(const char16_t* name, std::size_t count) {
-  return (count == 1 && name[0] == u'.') || (count == 2 && name[0] == u'.' && name[1] == u'.');
-}
-
 // Appends the names of rest to out, which holds the root (root units, ending
 // in a separator), collapsing as FullPathName describes.
 std::size_t AppendNames(const char16_t* rest, std::size_t count, char16_t* out, std::size_t root) {
   std::size_t length = root;
   bool trailing_separator = count > 0 && IsSeparator(rest[count - 1]);
-  std::size_t position = 0;
-  while (position < count) {
-    while (position < count && IsSeparator(rest[position])) {
-      ++position;
-    }
-    if (position == count) {
-      break;
-    }
-    std::size_t start = position;
-    while (position < count && !IsSeparator(rest[position])) {
-      ++position;
-    }
-    const char16_t* name = rest + start;
-    std::size_t size = position - start;
-    bool last = position == count;
-    if (size == 1 && name[0] == u'.') {
+  PathNames names(rest, count, true);
+  PathName name;
+  while (names.Next(&name)) {
+    if (name.length == 0 || (IsDotName(name) && name.length == 1)) {
       continue;
     }
-    if (size == 2 && name[0] == u'.' && name[1] == u'.') {
+    if (IsDotName(name)) {
+      // ".." drops the name before it, and the separator before that.
       while (length > root && out[length - 1] != u'\\') {
         --length;
       }
-      if (length > root) {
-        --length;  // the separator before the dropped name
-      }
+      length -= length > root ? 1 : 0;
       continue;
     }
-    if (last) {
-      while (size > 0 && (name[size - 1] == u'.' || name[size - 1] == u' ')) {
+    std::size_t size = name.length;
+    if (name.last) {
+      while (size > 0 && (name.units[size - 1] == u'.' || name.units[size - 1] == u' ')) {
         --size;
       }
       if (size == 0) {
         trailing_separator = true;
         break;
       }
-    } else if (name[size - 1] == u'.') {
+    } else if (name.units[size - 1] == u'.') {
       --size;
     }
     if (length > root) {
       out[length++] = u'\\';
     }
-    std::char_traits<char16_t>::copy(out + length, name, size);
+    std::char_traits<char16_t>::copy(out + length, name.units, size);
     length += size;
   }
   if (trailing_separator && length > root) {
@@ -107,7 +91,40 @@ bool LastNameIsDosDevice(const char16_t* rest, std::size_t count) {
   return IsDosDevice(rest + start, count - start);
 }
 
+bool IsFileNameUnit(char16_t unit) {
+  return unit >= 0x20 && unit != u'*' && unit != u'?' && unit != u'<' && unit != u'>' &&
+         unit != u'|' && unit != u'"' && unit != u'/';
+}
+
 }  // namespace
+
+bool PathNames::Next(PathName* name) {
+  if (done_) {
+    return false;
+  }
+  const char16_t* end = at_;
+  while (end != end_ && !(*end == u'\\' || (slashes_separate_ && *end == u'/'))) {
+    ++end;
+  }
+  name->units = at_;
+  name->length = static_cast<std::size_t>(end - at_);
+  name->last = end == end_;
+  done_ = name->last;
+  at_ = name->last ? end : end + 1;
+  return true;
+}
+
+bool IsDotName(const PathName& name) {
+  return (name.length == 1 || name.length == 2) && name.units[0] == u'.' &&
+         name.units[name.length - 1] == u'.';
+}
+
+char16_t LocalDevicePrefix(const char16_t* path, std::size_t count) {
+  if (count < 4 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || !IsSeparator(path[3])) {
+    return 0;
+  }
+  return path[2] == u'?' || path[2] == u'.' ? path[2] : 0;
+}
 
 FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out,
                           std::size_t* length) {
@@ -115,38 +132,28 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
     return FullPathKind::kNone;
   }
   if (count >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    bool local =
-        count >= 3 && (path[2] == u'?' || path[2] == u'.') && (count == 3 || IsSeparator(path[3]));
-    if (!local) {
+    // "\\?" alone becomes "\\.\", as in Wine.
+    bool device_alone = count == 3 && (path[2] == u'?' || path[2] == u'.');
+    char16_t device = device_alone ? u'.' : LocalDevicePrefix(path, count);
+    if (device == 0) {
       return FullPathKind::kNone;  // a network share
     }
-    // "\\?" alone becomes "\\.\", as in Wine.
     out[0] = u'\\';
     out[1] = u'\\';
-    out[2] = count == 3 ? u'.' : path[2];
+    out[2] = device;
     out[3] = u'\\';
-    *length = count == 3 ? 4 : AppendNames(path + 4, count - 4, out, 4);
+    *length = device_alone ? 4 : AppendNames(path + 4, count - 4, out, 4);
     return FullPathKind::kPath;
   }
-  const char16_t* rest;
-  std::size_t rest_count;
-  FullPathKind kind = FullPathKind::kPath;
-  if (IsSeparator(path[0])) {
-    // Wine takes a path that starts with a single '/' as a host path.
-    if (path[0] == u'/') {
-      kind = FullPathKind::kHostPath;
-    }
-    out[0] = u'C';
-    rest = path;
-    rest_count = count;
-  } else if (count >= 2 && path[1] == u':') {
+  const char16_t* rest = path;
+  std::size_t rest_count = count;
+  // Wine takes a path that starts with a single '/' as a host path.
+  FullPathKind kind = path[0] == u'/' ? FullPathKind::kHostPath : FullPathKind::kPath;
+  out[0] = u'C';
+  if (!IsSeparator(path[0]) && count >= 2 && path[1] == u':') {
     out[0] = path[0];
     rest = path + 2;
     rest_count = count - 2;
-  } else {
-    out[0] = u'C';
-    rest = path;
-    rest_count = count;
   }
   if (LastNameIsDosDevice(rest, rest_count)) {
     return FullPathKind::kDevice;
@@ -160,8 +167,7 @@ FullPathKind FullPathName(const char16_t* path, std::size_t count, char16_t* out
 bool SplitFullPath(const char16_t* full, std::size_t length, PathTarget* target) {
   const char16_t* rest = full;
   std::size_t count = length;
-  bool prefixed = count >= 4 && full[0] == u'\\' && full[1] == u'\\' &&
-                  (full[2] == u'?' || full[2] == u'.') && full[3] == u'\\';
+  bool prefixed = LocalDevicePrefix(full, length) != 0;
   if (prefixed) {
     rest += 4;
     count -= 4;
@@ -181,23 +187,13 @@ bool SplitFullPath(const char16_t* full, std::size_t length, PathTarget* target)
   } else {
     return false;
   }
-  if (count == 0 || rest[count - 1] == u'\\') {
-    return false;
-  }
-  std::size_t start = 0;
-  for (std::size_t index = 0; index <= count; ++index) {
-    if (index < count && rest[index] != u'\\') {
-      char16_t unit = rest[index];
-      if (unit < 0x20 || unit == u'*' || unit == u'?' || unit == u'<' || unit == u'>' ||
-          unit == u'|' || unit == u'"' || unit == u'/') {
-        return false;
-      }
-      continue;
+  PathNames names(rest, count, false);
+  PathName name;
+  while (names.Next(&name)) {
+    if (name.length == 0 || IsDotName(name) ||
+        !std::all_of(name.units, name.units + name.length, IsFileNameUnit)) {
+      return false;  // also a folder: the path ends in a separator
     }
-    if (index == start || IsDotName(rest + start, index - start)) {
-      return false;
-    }
-    start = index + 1;
   }
   target->names = rest;
   target->count = count;

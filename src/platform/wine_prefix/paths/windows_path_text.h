@@ -7,6 +7,38 @@
 
 namespace installstats::wine_prefix {
 
+// One name of a path: the units between two separators, or between one and
+// the path's start or end.
+struct PathName {
+  const char16_t* units;
+  std::size_t length;
+  bool last;  // no separator follows it
+};
+
+// The names of a path in order, empty ones between two separators included:
+// "a\b" has "a" and "b", "\a\" has "", "a" and "".
+class PathNames {
+ public:
+  // Separated by '\', or by '\' and '/' when slashes_separate.
+  PathNames(const char16_t* path, std::size_t count, bool slashes_separate)
+      : at_(path), end_(path + count), slashes_separate_(slashes_separate) {}
+  // Sets *name to the next name; false once the last one was given.
+  bool Next(PathName* name);
+
+ private:
+  const char16_t* at_;
+  const char16_t* end_;
+  bool slashes_separate_;
+  bool done_ = false;
+};
+
+// "." or "..".
+bool IsDotName(const PathName& name);
+
+// '?' or '.' when path begins with "\\?\" or "\\.\", a local device
+// path (either separator in each place); else 0.
+char16_t LocalDevicePrefix(const char16_t* path, std::size_t count);
+
 enum class FullPathKind {
   kPath,      // a full path was written
   kHostPath,  // a host path ("/..."): written as "C:\names", for the caller
