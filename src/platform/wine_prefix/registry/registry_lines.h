@@ -72,6 +72,7 @@ class ByteDigest {
  public:
   void Add(const char* bytes, std::size_t count);
   std::uint64_t Value() const;
+  std::uint64_t Count() const { return count_; }
 
  private:
   void Mix(std::uint64_t word) { state_ = (state_ ^ word) * 0x100000001B3u; }
@@ -116,6 +117,11 @@ class LineReader {
   // while DigestReads(true).
   void DigestReads(bool digest) { digest_reads_ = digest; }
   std::uint64_t ReadDigest() const { return read_digest_.Value(); }
+  std::uint64_t ReadCount() const { return read_digest_.Count(); }
+  // Reads the source's first count bytes again, in the memory the reader
+  // already has, and tells through *same whether they give digest; false
+  // only for lack of memory.
+  [[nodiscard]] bool Reread(std::uint64_t count, std::uint64_t digest, bool* same);
   ByteSource* Source() const { return source_; }
 
  private:

@@ -369,9 +369,11 @@ KeySearch PlaceBelowLinks(LineReader* file, Hive in, KeyRecords* records, bool* 
 }
 
 KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
-                   UserHives* users, bool* changed, std::uint64_t* read_digest) {
+                   UserHives* users, bool* changed, std::uint64_t* read_count,
+                   std::uint64_t* read_digest) {
   KeyRecords records;
   KeyRecords::Read read = records.ReadFile(file);
+  *read_count = records.ReadCount();
   *read_digest = records.ReadDigest();
   switch (read) {
     case KeyRecords::Read::kDone:
@@ -411,8 +413,8 @@ KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redire
 // place can take some bytes of each state, and two reads in a row can meet
 // two such writes alike (5 calls in 169,000 did so under a writer that never
 // stops).
-bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_digest,
-               bool* changed) {
+bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_count,
+               std::uint64_t read_digest, bool* changed) {
   SourceState after = file->Source()->State();
   if (before.settled) {
     // A change during the pass: the next one digests what it reads.
@@ -420,11 +422,11 @@ bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_d
     return true;
   }
   for (int read = 0; read < 3 && !*changed; ++read) {
-    KeyRecords again;
-    if (again.ReadFile(file) == KeyRecords::Read::kNoMemory) {
+    bool same = false;
+    if (!file->Reread(read_count, read_digest, &same)) {
       return false;
     }
-    *changed = again.ReadDigest() != read_digest;
+    *changed = !same;
   }
   return true;
 }
@@ -450,11 +452,12 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
     }
     SourceState before = file->Source()->State();
     file->DigestReads(!before.settled);
+    std::uint64_t read_count = 0;
     std::uint64_t read_digest = 0;
     found->hive = Hive::kMachine;
-    KeySearch search =
-        FindOnce(file, requested, wow64_redirect, found, users, &changed, &read_digest);
-    if (!changed && !HeldStill(file, before, read_digest, &changed)) {
+    KeySearch search = FindOnce(file, requested, wow64_redirect, found, users, &changed,
+                                &read_count, &read_digest);
+    if (!changed && !HeldStill(file, before, read_count, read_digest, &changed)) {
       return KeySearch::kNoMemory;
     }
     if (!changed) {

@@ -128,6 +128,7 @@ KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
     read = ReadSections(file);
   }
   read_digest_ = file->ReadDigest();
+  read_count_ = file->ReadCount();
   return read;
 }
 

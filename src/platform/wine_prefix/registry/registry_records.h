@@ -85,6 +85,7 @@ class KeyRecords {
   bool Wow64() const { return arch_ == 64; }
   // The digest of the bytes the pass read (see LineReader::ReadDigest).
   std::uint64_t ReadDigest() const { return read_digest_; }
+  std::uint64_t ReadCount() const { return read_count_; }
   bool HasSections() const { return any_section_line_; }
   std::uint64_t Seed() const { return seed_; }
   // Whether a section names the key or a key below it; *link tells whether
@@ -121,6 +122,7 @@ class KeyRecords {
   std::uint64_t seed_;
   int arch_ = 0;  // 32 or 64 once a line names it
   std::uint64_t read_digest_ = 0;
+  std::uint64_t read_count_ = 0;
   bool any_below_link_ = false;
   bool any_section_line_ = false;
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
