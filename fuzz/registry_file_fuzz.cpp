@@ -14,6 +14,7 @@
 #include "platform/wine_prefix/registry/registry_key_value.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_lookup.h"
+#include "registry_test_bytes.h"
 
 namespace {
 
@@ -79,12 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The text in an allocation of its own size, so that reading past it shows.
   std::vector<char> bytes(text, text + text_size);
-  wine_prefix::LineReader whole;
-  whole.OpenMemory(bytes.data(), bytes.size(), wine_prefix::LineReader::kChunk);
+  RegistryTestBytes whole_bytes(bytes.data(), bytes.size());
+  wine_prefix::LineReader whole(&whole_bytes);
   wine_prefix::FoundKey found;
   wine_prefix::KeySearch search = wine_prefix::FindMachineKey(&whole, key.data(), true, &found);
-  wine_prefix::LineReader pieces;
-  pieces.OpenMemory(bytes.data(), bytes.size(), 1 + (size != 0 ? data[size - 1] % 13 : 0));
+  RegistryTestBytes piece_bytes(bytes.data(), bytes.size(),
+                                1 + (size != 0 ? data[size - 1] % 13 : 0));
+  wine_prefix::LineReader pieces(&piece_bytes);
   wine_prefix::FoundKey found_in_pieces;
   if (wine_prefix::FindMachineKey(&pieces, key.data(), true, &found_in_pieces) != search) {
     __builtin_trap();

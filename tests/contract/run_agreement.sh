@@ -100,15 +100,16 @@ for module in "${modules[@]}"; do
     exit 1
   fi
 done
-# system.reg is written when the wineserver exits; text edited by hand
-# (regappend FILE, from the files folder) goes after what Wine wrote.
+# The hives are written when the wineserver exits; text edited by hand
+# (regappend FILE [HIVE], from the files folder, HIVE system.reg unless
+# named) goes after what Wine wrote.
 wineserver -w
 for module in "${modules[@]}"; do
   setup=$cases_dir/$module.setup
   [ -f "$setup" ] || continue
-  while IFS=$'\t' read -r command first _; do
+  while IFS=$'\t' read -r command first second _; do
     if [ "$command" = regappend ]; then
-      cat "$cases_dir/../files/$first" >>"$prefix/system.reg"
+      cat "$cases_dir/../files/$first" >>"$prefix/${second:-system.reg}"
     fi
   done <"$setup"
 done

@@ -12,6 +12,7 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_lookup.h"
 #include "registry_link.h"
+#include "registry_test_bytes.h"
 #include "utf16_bytes.h"
 
 namespace {
@@ -45,8 +46,8 @@ Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
   // A copy of exactly the text's size, so that a read past it is caught by
   // AddressSanitizer.
   std::vector<char> bytes(text.begin(), text.end());
-  wine_prefix::LineReader file;
-  file.OpenMemory(bytes.data(), bytes.size(), chunk);
+  RegistryTestBytes source(bytes.data(), bytes.size(), chunk);
+  wine_prefix::LineReader file(&source);
   wine_prefix::FoundKey found;
   Lookup result;
   result.search = wine_prefix::FindMachineKey(&file, key, true, &found);
@@ -104,12 +105,14 @@ TEST(RegistryFileDamage, EveryCutOfTheFileReadsOnlyWhatIsWhole) {
   }
 }
 
-TEST(RegistryFileDamage, BytesBrokenOffAtTheEndOfTheFileAreKeptAsFarAsTheyGo) {
+TEST(RegistryFileDamage, BytesThatGoOnPastTheEndOfTheFileAreMalformed) {
+  // Wine's loader wants the line that a '\\' promises: without it the value
+  // is empty and of type 0.
   const std::string text = kHeader + "[Software\\\\QUELT Software\\\\Quelt]\n\"Blob\"=hex:01,02,\\";
   Lookup result = Look(text, kProductKey, u"Blob");
   ASSERT_EQ(result.status, platform::kSuccess);
-  EXPECT_EQ(result.type, 3u);
-  EXPECT_EQ(result.data, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(result.type, 0u);
+  EXPECT_TRUE(result.data.empty());
 }
 
 TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
@@ -135,8 +138,14 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
        platform::kSuccess,
        1,
        {0, 0}},
+      // Numbers are read as strtoul reads them: one digit is a byte, no
+      // digits a dword of 0.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 3, {0}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n",
+       platform::kSuccess,
+       4,
+       {0, 0, 0, 0}},
       // Forms Wine does not read: an empty value of type 0, as Wine loads it.
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 0, {}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=str(9):\"x\"\n",
        platform::kSuccess,
        0,
@@ -145,7 +154,6 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
        platform::kSuccess,
        0,
        {}},
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n", platform::kSuccess, 0, {}},
       // A name without its closing quote, or without '=', is no value.
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder=\"x\"\n",
        platform::kFileNotFound,
@@ -318,12 +326,12 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
                         {u"System\\Hop\\L32", KeySearch::kFound},
                         {u"System\\Hop\\L33", KeySearch::kUnfollowable}};
   for (const Case& c : cases) {
-    wine_prefix::LineReader file;
-    file.OpenMemory(text.data(), text.size(), wine_prefix::LineReader::kChunk);
+    RegistryTestBytes source(text.data(), text.size());
+    wine_prefix::LineReader file(&source);
     wine_prefix::FoundKey found;
     ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
         << std::string(c.key, c.key + 14);
-    EXPECT_LT(file.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
+    EXPECT_LT(source.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
         << std::string(c.key, c.key + 14);
   }
   EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "failing_allocation.h"
@@ -403,6 +405,9 @@ TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEndInOnePass) {
   const auto size = static_cast<std::uint64_t>(fs::file_size(root_ / "system.reg"));
   ScopedVariable variable("WINEPREFIX", root_.string());
   ASSERT_NE(BytesReadSoFar(), 0u) << "no count of bytes read in /proc/self/io";
+  // A file changed in the last 100 ms is read again to be sure it held
+  // still; this one has.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
 
   std::uint64_t before = BytesReadSoFar();
   platform::RegistryKey key = nullptr;

@@ -50,4 +50,15 @@ bool RegularFile::Seek(std::uint64_t offset) {
   return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
+bool RegularFile::StampNow(Stamp* stamp) const {
+  struct stat status;
+  if (fstat(descriptor_, &status) != 0) {
+    return false;
+  }
+  *stamp = Stamp{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      static_cast<std::uint64_t>(status.st_size), status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+  return true;
+}
+
 }  // namespace installstats::wine_prefix

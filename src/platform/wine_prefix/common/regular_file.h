@@ -29,6 +29,18 @@ class RegularFile {
   // Moves where the next read starts to offset bytes from the file's start.
   [[nodiscard]] bool Seek(std::uint64_t offset);
 
+  // Which file this is, its size and the time of its last change (which no
+  // one can set), as they are now: what tells whether it changed between
+  // two looks. False when the file cannot say.
+  struct Stamp {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t size;
+    std::int64_t changed_seconds;
+    std::int64_t changed_nanoseconds;
+  };
+  [[nodiscard]] bool StampNow(Stamp* stamp) const;
+
  private:
   int descriptor_ = -1;
   std::uint64_t size_ = 0;

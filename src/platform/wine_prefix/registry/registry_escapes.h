@@ -2,14 +2,40 @@
 // and strings between quotes. The file is UTF-8; Wine writes every unit
 // outside printable ASCII as an escape: \\ \" \a \b \t \n \v \f \r \e, octal
 // \0 to \377 (up to three digits) and \x followed by up to four hex digits.
-// Any other escaped character stands for itself.
+// Any other escaped character stands for itself. All inline: the pass over
+// a file decodes every section name unit by unit, and with the decoder in a
+// file of its own the call on a fresh prefix took twice as long (9 ms
+// against 4.7 ms), its state kept in memory across each call.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 
+#include <cstdint>
+
+#include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/common/utf8.h"
+
 namespace installstats::wine_prefix {
 
+// A unit folded as Wine compares key and value names; plain ASCII, nearly
+// every unit of a file, is folded without the search of Wine's table.
+inline char16_t FoldUnit(char16_t unit) {
+  return unit < 0x80 ? AsciiUpper(unit) : UpcaseUnit(unit);
+}
+
 // The value of a hex digit of either case, or -1 for any other character.
-int HexValue(char c);
+inline int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
 
 // Reads the UTF-16 units of one text, from just after its opening character
 // up to the unescaped closing one.
@@ -20,15 +46,24 @@ class EscapedText {
 
   // Sets *unit to the next unit and returns true; false at the closing
   // character (then Closed() is true and Position() is just after it) or at
-  // the end of the bytes.
-  bool Next(char16_t* unit);
+  // the end of the bytes. Printable ASCII, nearly every byte of a file,
+  // stands for itself and is taken here.
+  bool Next(char16_t* unit) {
+    if (!closed_ && pending_low_surrogate_ == 0 && at_ < end_ && *at_ >= 0x20 && *at_ < 0x7F &&
+        *at_ != '\\' && *at_ != closing_) {
+      *unit = static_cast<char16_t>(*at_++);
+      return true;
+    }
+    return NextDecoded(unit);
+  }
 
   bool Closed() const { return closed_; }
   const char* Position() const { return at_; }
 
  private:
-  // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping one
-  // byte, when it is malformed.
+  bool NextDecoded(char16_t* unit);
+  // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping it,
+  // when it is malformed.
   bool NextCodePoint(char32_t* code_point);
 
   const char* at_;
@@ -37,6 +72,98 @@ class EscapedText {
   char16_t pending_low_surrogate_ = 0;
   bool closed_ = false;
 };
+
+namespace escape_names {
+
+inline char16_t NamedEscape(char c) {
+  switch (c) {
+    case 'a':
+      return 0x07;
+    case 'b':
+      return 0x08;
+    case 't':
+      return 0x09;
+    case 'n':
+      return 0x0A;
+    case 'v':
+      return 0x0B;
+    case 'f':
+      return 0x0C;
+    case 'r':
+      return 0x0D;
+    case 'e':
+      return 0x1B;
+    default:
+      return static_cast<unsigned char>(c);
+  }
+}
+
+}  // namespace escape_names
+
+inline bool EscapedText::NextCodePoint(char32_t* code_point) {
+  Utf8Sequence sequence = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(at_),
+                                     reinterpret_cast<const std::uint8_t*>(end_));
+  at_ += sequence.length;  // a malformed sequence is dropped
+  *code_point = sequence.point;
+  return sequence.kind == Utf8Sequence::Kind::kPoint;
+}
+
+inline bool EscapedText::NextDecoded(char16_t* unit) {
+  if (pending_low_surrogate_ != 0) {
+    *unit = pending_low_surrogate_;
+    pending_low_surrogate_ = 0;
+    return true;
+  }
+  if (closed_ || at_ >= end_) {
+    return false;
+  }
+  char c = *at_;
+  char32_t code_point = 0;
+  while (c != closing_ && c != '\\' && !NextCodePoint(&code_point)) {
+    if (at_ >= end_) {
+      return false;
+    }
+    c = *at_;
+  }
+  if (c == closing_) {
+    ++at_;
+    closed_ = true;
+    return false;
+  }
+  if (c != '\\') {
+    if (code_point >= 0x10000) {
+      *unit = HighSurrogateOf(code_point);
+      pending_low_surrogate_ = LowSurrogateOf(code_point);
+    } else {
+      *unit = static_cast<char16_t>(code_point);
+    }
+    return true;
+  }
+  if (++at_ >= end_) {
+    return false;
+  }
+  c = *at_;
+  if (c == 'x' && at_ + 1 < end_ && HexValue(at_[1]) >= 0) {
+    ++at_;
+    unsigned value = 0;
+    for (int digits = 0; digits < 4 && at_ < end_ && HexValue(*at_) >= 0; ++digits, ++at_) {
+      value = value * 16 + static_cast<unsigned>(HexValue(*at_));
+    }
+    *unit = static_cast<char16_t>(value);
+    return true;
+  }
+  if (c >= '0' && c <= '7') {
+    unsigned value = 0;
+    for (int digits = 0; digits < 3 && at_ < end_ && *at_ >= '0' && *at_ <= '7'; ++digits, ++at_) {
+      value = value * 8 + static_cast<unsigned>(*at_ - '0');
+    }
+    *unit = static_cast<char16_t>(value);
+    return true;
+  }
+  ++at_;
+  *unit = escape_names::NamedEscape(c);
+  return true;
+}
 
 }  // namespace installstats::wine_prefix
 

@@ -1,20 +1,47 @@
-// Reading a value of a key found by FindMachineKey, from the file itself:
-// the key's sections are read again at their offsets, line by line, and
-// only the lines of the value asked for are kept.
+// Reading a value of a key from the file itself: the key's sections are read
+// again at the offsets the pass over the file recorded, line by line, and
+// only the lines of the value asked for are kept. Each section's bytes must
+// be those the pass read: a file changed since is told apart, never read as
+// if it were the same.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_KEY_VALUE_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_KEY_VALUE_H
 
+#include <cstddef>
 #include <cstdint>
 
+#include "memory/growable_buffer.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
-#include "platform/wine_prefix/registry/registry_lookup.h"
 
 namespace installstats::wine_prefix {
 
-// As QueryRegistryValue (registry_value.h) over the value lines of all the
-// key's sections in file order; a value named twice is read from its later
-// line. kOutOfMemory when memory runs out.
+// A section of a key as the pass read it: where its line lies, and the
+// digest of its bytes up to the next section line.
+struct SectionMark {
+  std::uint64_t line;
+  std::uint64_t digest;
+};
+
+enum class ValueLines { kFound, kAbsent, kChanged, kFailed, kNoMemory };
+
+// The lines of the value named name in the sections, in file order (a value
+// named twice is read from its later line): its line and the lines its data
+// goes on over, joined by newlines, into *text, and where its data starts
+// (after '=') into *data.
+[[nodiscard]] ValueLines ReadValueLines(LineReader* file,
+                                        const GrowableBuffer<SectionMark>& sections,
+                                        const char16_t* name, GrowableBuffer<char>* text,
+                                        std::size_t* data);
+
+// What ReadKeyValue gives when the key's sections no longer hold what the
+// pass read (ERROR_KEY_DELETED): the key is to be looked up again.
+inline constexpr platform::Status kKeyChanged = 1018;
+
+struct FoundKey;
+
+// As ReadValueData (registry_value.h) for the value of the key; kFileNotFound
+// when it has none or the file cannot be read, kOutOfMemory when memory runs
+// out, kKeyChanged as above.
 platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
                               std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
 

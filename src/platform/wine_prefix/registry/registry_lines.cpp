@@ -1,50 +1,81 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "platform/wine_prefix/common/text.h"
-#include "platform/wine_prefix/registry/registry_byte_scan.h"
 
 namespace installstats::wine_prefix {
 
-LineReader::~LineReader() = default;
-
-bool LineReader::OpenFile(const char* path) {
-  return file_.Open(path);
+long RegistryFile::Read(char* at, std::size_t room) {
+  std::size_t count = 0;
+  return file_.Read(at, room, &count) ? static_cast<long>(count) : -1;
 }
 
-void LineReader::OpenMemory(const char* bytes, std::size_t size, std::size_t chunk) {
-  memory_ = bytes;
-  memory_size_ = size;
-  memory_chunk_ = chunk != 0 ? chunk : 1;
+SourceState RegistryFile::State() {
+  RegularFile::Stamp stamp{};
+  timespec now{};
+  if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    return SourceState{{0, 0, 0, 0}, false};
+  }
+  // A change stamps the file by a clock that runs at most a tick (a few
+  // milliseconds) late: 100 ms is many ticks.
+  std::int64_t since =
+      (now.tv_sec - stamp.changed_seconds) * 1000000000 + (now.tv_nsec - stamp.changed_nanoseconds);
+  bool settled = since > 100 * 1000000;
+  return SourceState{{stamp.device, stamp.inode, stamp.size,
+                      static_cast<std::uint64_t>(stamp.changed_seconds) * 1000000000u +
+                          static_cast<std::uint64_t>(stamp.changed_nanoseconds)},
+                     settled};
+}
+
+void ByteDigest::Add(const char* bytes, std::size_t count) {
+  std::size_t fill = count_ % 8;
+  count_ += count;
+  for (; fill != 0 && count != 0; --count, ++bytes) {
+    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(*bytes)) << (8 * fill);
+    if (++fill == 8) {
+      Mix(pending_);
+      pending_ = 0;
+      fill = 0;
+    }
+  }
+  for (; count >= 8; count -= 8, bytes += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    Mix(word);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+  }
+}
+
+std::uint64_t ByteDigest::Value() const {
+  return ((state_ ^ pending_) * 0x100000001B3u) ^ (count_ * 0x9E3779B97F4A7C15u);
 }
 
 bool LineReader::ReadMore() {
-  char* at = buffer_.Data() + filled_;
-  std::size_t room = buffer_.Capacity() - filled_;
-  long got = 0;
-  if (file_.IsOpen()) {
-    std::size_t count = 0;
-    if (!file_.Read(at, room, &count)) {
-      return false;
-    }
-    got = static_cast<long>(count);
-  } else {
-    std::uint64_t left = source_ < memory_size_ ? memory_size_ - source_ : 0;
-    std::size_t count = room < memory_chunk_ ? room : memory_chunk_;
-    count = count < left ? count : static_cast<std::size_t>(left);
-    if (count != 0) {
-      std::memcpy(at, memory_ + source_, count);
-    }
-    got = static_cast<long>(count);
+  long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_);
+  if (got < 0) {
+    return false;
   }
-  if (got == 0) {
-    at_end_ = true;
+  at_end_ = got == 0;
+  if (digest_reads_) {
+    read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   }
   filled_ += static_cast<std::size_t>(got);
-  source_ += static_cast<std::uint64_t>(got);
-  bytes_read_ += static_cast<std::uint64_t>(got);
   return true;
+}
+
+LineReader::Got LineReader::EndAt(std::size_t end, bool whole) {
+  end_ = end;
+  whole_ = whole;
+  const void* nul = std::memchr(buffer_.Data() + begin_, 0, end_ - begin_);
+  content_end_ = nul != nullptr
+                     ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.Data())
+                     : end_;
+  return Got::kLine;
 }
 
 LineReader::Got LineReader::FindEnd(bool keep) {
@@ -55,19 +86,16 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     const char* from = buffer_.Data() + searched_;
     const void* newline = std::memchr(from, '\n', filled_ - searched_);
     if (newline != nullptr) {
-      end_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data());
-      whole_ = true;
-      return Got::kLine;
+      return EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
+                   true);
     }
     searched_ = filled_;
     if (at_end_) {
-      end_ = filled_;
-      whole_ = true;
+      EndAt(filled_, true);
       return begin_ == filled_ ? Got::kEnd : Got::kLine;
     }
     if (begin_ != 0) {
       // The line so far moves to the front, to make room after it.
-      front_line_start_ = true;
       std::memmove(buffer_.Data(), buffer_.Data() + begin_, filled_ - begin_);
       base_ += begin_;
       filled_ -= begin_;
@@ -76,9 +104,7 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     }
     if (filled_ == buffer_.Capacity()) {
       if (!keep) {
-        end_ = filled_;
-        whole_ = false;
-        return Got::kLine;
+        return EndAt(filled_, false);
       }
       if (!buffer_.Reserve(filled_ + 1)) {
         return Got::kNoMemory;
@@ -91,25 +117,24 @@ LineReader::Got LineReader::FindEnd(bool keep) {
 }
 
 LineReader::Got LineReader::SkipRest() {
+  digest_.Add(Bytes(), end_ - begin_);
   for (;;) {
     base_ += filled_;
     filled_ = 0;
     begin_ = 0;
-    front_line_start_ = false;
     if (!ReadMore()) {
       return Got::kFailed;
     }
-    if (filled_ == 0) {
-      end_ = 0;
-      whole_ = true;
-      return Got::kEnd;
-    }
     const void* newline = std::memchr(buffer_.Data(), '\n', filled_);
-    if (newline != nullptr) {
-      end_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data());
+    if (newline != nullptr || filled_ == 0) {
+      end_ = newline != nullptr
+                 ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data())
+                 : 0;
+      content_end_ = end_;
       whole_ = true;
       return Got::kLine;
     }
+    digest_.Add(buffer_.Data(), filled_);
   }
 }
 
@@ -120,8 +145,13 @@ LineReader::Got LineReader::PassLine() {
       if (got != Got::kLine) {
         return got;
       }
-    } else if (end_ == filled_) {
+    }
+    bool newline = end_ < filled_;
+    digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
+    if (!newline) {
       begin_ = filled_;
+      end_ = filled_;
+      content_end_ = filled_;
       return Got::kEnd;  // the line ended the file
     }
     begin_ = end_ + 1;
@@ -139,102 +169,64 @@ LineReader::Got LineReader::Next() {
   return FindEnd(false);
 }
 
-LineReader::Got LineReader::NextOf(char first, const char* word, std::size_t word_length) {
-  Got passed = PassLine();
-  if (passed != Got::kLine) {
-    return passed;
-  }
-  if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
-    return Got::kNoMemory;
-  }
-  std::size_t from = begin_;  // where to look on
-  bool from_line_start = true;
-  for (;;) {
-    char* data = buffer_.Data();
-    const char* end = data + filled_;
-    // Each first byte or start of word in turn, until one starts a line. The
-    // word's first two bytes are looked for: every section's "#time" line
-    // shares the first of "#link".
-    for (const char* found = data + from;; ++found) {
-      found = FindByteOrPair(found, end, first, word[0], word[1]);
-      if (found == end) {
-        break;
-      }
-      // A word cut off by the end of the bytes known is looked at again
-      // with the rest of its line, which is kept below.
-      if (*found != first && (static_cast<std::size_t>(end - found) < word_length ||
-                              std::memcmp(found, word, word_length) != 0)) {
-        continue;
-      }
-      std::size_t start = static_cast<std::size_t>(found - data);
-      while (start > from && (data[start - 1] == ' ' || data[start - 1] == '\t')) {
-        --start;
-      }
-      bool line_start = start == 0 ? front_line_start_ : data[start - 1] == '\n';
-      if (line_start) {
-        begin_ = start;
-        searched_ = start;
-        return FindEnd(false);
-      }
-    }
-    // Nothing here: keep the last line only if it may still turn out to be
-    // one, with nothing but blanks or the start of word so far.
-    const char* newline = static_cast<const char*>(memrchr(data + from, '\n', filled_ - from));
-    std::size_t keep = newline != nullptr ? static_cast<std::size_t>(newline - data) + 1 : from;
-    bool live = newline != nullptr || from_line_start;
-    if (live) {
-      const char* at = SkipBlanks(data + keep, end);
-      std::size_t rest = static_cast<std::size_t>(end - at);
-      live = rest < word_length && std::memcmp(at, word, rest) == 0;
-    }
-    if (at_end_) {
-      begin_ = filled_;
-      end_ = filled_;
-      whole_ = true;
-      return Got::kEnd;
-    }
-    if (!live) {
-      keep = filled_;
-    }
-    bool keep_line_start = live ? (keep == 0 ? front_line_start_ : true) : false;
-    if (keep == 0 && filled_ == buffer_.Capacity() && !buffer_.Reserve(filled_ + 1)) {
-      return Got::kNoMemory;  // blanks that fill the buffer: it grows for them
-    }
-    std::memmove(data, data + keep, filled_ - keep);
-    base_ += keep;
-    filled_ -= keep;
-    front_line_start_ = keep_line_start;
-    begin_ = 0;
-    from = 0;
-    from_line_start = keep_line_start;
-    if (!ReadMore()) {
-      return Got::kFailed;
-    }
-  }
-}
-
 LineReader::Got LineReader::KeepWhole() {
-  return whole_ ? Got::kLine : FindEnd(true);
+  return Whole() ? Got::kLine : FindEnd(true);
 }
 
 bool LineReader::Seek(std::uint64_t offset) {
+  if (offset < base_ || offset > base_ + filled_) {
+    return ReadFrom(offset);
+  }
   started_ = false;
   whole_ = true;
-  if (offset >= base_ && offset <= base_ + filled_ && (offset != base_ || front_line_start_)) {
-    begin_ = static_cast<std::size_t>(offset - base_);
-    end_ = begin_;
-    return true;
-  }
-  front_line_start_ = true;
-  if (file_.IsOpen() && !file_.Seek(offset)) {
+  digest_ = ByteDigest();
+  begin_ = static_cast<std::size_t>(offset - base_);
+  end_ = begin_;
+  content_end_ = begin_;
+  return true;
+}
+
+bool LineReader::Restart() {
+  return ReadFrom(0);
+}
+
+bool LineReader::ReadFrom(std::uint64_t offset) {
+  if (!source_->Seek(offset)) {
     return false;
   }
+  started_ = false;
+  whole_ = true;
+  digest_ = ByteDigest();
+  read_digest_ = ByteDigest();
   base_ = offset;
-  source_ = offset;
   filled_ = 0;
   begin_ = 0;
   end_ = 0;
+  content_end_ = 0;
   at_end_ = false;
+  return true;
+}
+
+bool LineReader::Reread(std::uint64_t count, std::uint64_t digest, bool* same) {
+  *same = false;
+  if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
+    return false;
+  }
+  if (!ReadFrom(0)) {
+    return true;  // a file that cannot be read again is not the same
+  }
+  ByteDigest again;
+  for (std::uint64_t left = count; left != 0;) {
+    std::size_t room =
+        buffer_.Capacity() < left ? buffer_.Capacity() : static_cast<std::size_t>(left);
+    long got = source_->Read(buffer_.Data(), room);
+    if (got <= 0) {
+      break;
+    }
+    again.Add(buffer_.Data(), static_cast<std::size_t>(got));
+    left -= static_cast<std::uint64_t>(got);
+  }
+  *same = again.Value() == digest && ReadFrom(0);
   return true;
 }
 
@@ -258,10 +250,6 @@ LineReader::Got IsSectionLine(LineReader* lines, bool* section) {
   LineReader::Got got = FirstNonBlank(lines, &at);
   *section = got == LineReader::Got::kLine && at < lines->Bytes() + lines->Size() && *at == '[';
   return got;
-}
-
-LineReader::Got Ensure(LineReader* lines, std::size_t count) {
-  return lines->Size() >= count || lines->Whole() ? LineReader::Got::kLine : lines->KeepWhole();
 }
 
 }  // namespace installstats::wine_prefix

@@ -1,8 +1,14 @@
-// The lines of a registry file, read in order from start to end. A line is
-// handed out whole when it fits in the read buffer, else as its first bytes;
+// The lines of a registry file, read in order from start to end. As Wine
+// reads them, a line ends at its first NUL byte: the bytes after it, up to
+// the newline, are part of no line. A line is handed out whole when it fits
+// in the read buffer (or its NUL is in it), else as its first bytes;
 // only a line that the caller asks to keep makes the buffer grow, and every
 // other long line is passed over as it streams by. So memory follows the
 // longest line that had to be read whole, never the file.
+//
+// Every byte passed over also goes into a digest that the caller restarts
+// where it likes: a key's sections are told to hold the same bytes when they
+// are read again as when the pass over the file read them.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 
@@ -14,75 +20,139 @@
 
 namespace installstats::wine_prefix {
 
+// What tells that a source's bytes have not changed between two looks: for
+// a file, which file it is, its size and its change time. settled: no
+// change can have been made since without changing them, as the change time
+// lies well behind the clock that stamps changes (which runs a tick late).
+struct SourceState {
+  std::uint64_t identity[4];
+  bool settled;
+  bool SameAs(const SourceState& other) const {
+    for (int i = 0; i < 4; ++i) {
+      if (identity[i] != other.identity[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Where the bytes of a registry file come from: the file itself, or a test's
+// own bytes.
+class ByteSource {
+ public:
+  // Reads at most room bytes from the current offset into at: how many, 0
+  // at the end, -1 when the bytes cannot be read.
+  virtual long Read(char* at, std::size_t room) = 0;
+  // Moves the current offset; false when the source cannot.
+  virtual bool Seek(std::uint64_t offset) = 0;
+  virtual SourceState State() = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// The prefix's registry file, open for reading.
+class RegistryFile final : public ByteSource {
+ public:
+  // False when the file is missing or not a regular file (a FIFO or device
+  // is never read, nor waited for).
+  [[nodiscard]] bool Open(const char* path) { return file_.Open(path); }
+  long Read(char* at, std::size_t room) override;
+  bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
+  SourceState State() override;
+
+ private:
+  RegularFile file_;
+};
+
+// A hash of the bytes of a run of lines, newlines included, taken eight
+// bytes at a time: every byte of the file goes through one.
+class ByteDigest {
+ public:
+  void Add(const char* bytes, std::size_t count);
+  std::uint64_t Value() const;
+  std::uint64_t Count() const { return count_; }
+
+ private:
+  void Mix(std::uint64_t word) { state_ = (state_ ^ word) * 0x100000001B3u; }
+
+  std::uint64_t state_ = 0x6A09E667F3BCC908u;
+  std::uint64_t pending_ = 0;  // the bytes after the last whole eight
+  std::uint64_t count_ = 0;
+};
+
 class LineReader {
  public:
   static constexpr std::size_t kChunk = 64 * 1024;
 
   enum class Got { kLine, kEnd, kFailed, kNoMemory };
 
-  LineReader() = default;
+  explicit LineReader(ByteSource* source) : source_(source) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
-  ~LineReader();
 
-  // Reads the regular file at path; false when it is missing or not a
-  // regular file (a FIFO or device is never read, nor waited for).
-  [[nodiscard]] bool OpenFile(const char* path);
-  // Reads size bytes from memory, at most chunk of them at a time.
-  void OpenMemory(const char* bytes, std::size_t size, std::size_t chunk);
-
-  // Moves on to the next line: the first one after opening or Seek.
+  // Moves on to the next line: the first one after Seek.
   Got Next();
-  // Moves on to the next line whose first byte that is not blank is first,
-  // or whose first bytes that are not blank are word (of word_length bytes,
-  // at least two, not starting with first or a blank); the lines between go
-  // by unread.
-  Got NextOf(char first, const char* word, std::size_t word_length);
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
   // Goes back (or on) to offset, a line start: Next gives the line there.
+  // Bytes still in memory are not read again.
   [[nodiscard]] bool Seek(std::uint64_t offset);
+  // Goes back to the start, reading every byte again.
+  [[nodiscard]] bool Restart();
 
   // The current line without its newline: the whole line when Whole(), else
   // its first Size() bytes (at least kChunk of them).
   const char* Bytes() const { return buffer_.Data() + begin_; }
-  std::size_t Size() const { return end_ - begin_; }
-  bool Whole() const { return whole_; }
+  std::size_t Size() const { return content_end_ - begin_; }
+  bool Whole() const { return whole_ || content_end_ != end_; }
   std::uint64_t Offset() const { return base_ + begin_; }
 
-  // Bytes taken from the file so far, for tests of how often it is read.
-  std::uint64_t BytesRead() const { return bytes_read_; }
+  // The digest of the lines passed over since the last RestartDigest (or
+  // Seek); the current line is not in it yet.
+  void RestartDigest() { digest_ = ByteDigest(); }
+  std::uint64_t Digest() const { return digest_.Value(); }
+  // The digest of every byte read from the source since the last Restart,
+  // while DigestReads(true).
+  void DigestReads(bool digest) { digest_reads_ = digest; }
+  std::uint64_t ReadDigest() const { return read_digest_.Value(); }
+  std::uint64_t ReadCount() const { return read_digest_.Count(); }
+  // Reads the source's first count bytes again, in the memory the reader
+  // already has, and tells through *same whether they give digest; false
+  // only for lack of memory.
+  [[nodiscard]] bool Reread(std::uint64_t count, std::uint64_t digest, bool* same);
+  ByteSource* Source() const { return source_; }
 
  private:
   // Finds the end of the line that starts at begin_, reading as needed.
   Got FindEnd(bool keep);
+  // Sets end_ and whole_, and where the line's text ends.
+  Got EndAt(std::size_t end, bool whole);
   // Moves past the current line, if there is one: kLine when the next one
   // may start at begin_.
   Got PassLine();
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
-
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
+  // Forgets the bytes in memory and reads on from offset.
+  bool ReadFrom(std::uint64_t offset);
 
-  RegularFile file_;
-  const char* memory_ = nullptr;
-  std::size_t memory_size_ = 0;
-  std::size_t memory_chunk_ = 0;
-
+  ByteSource* source_;
   GrowableBuffer<char> buffer_;
   std::size_t filled_ = 0;
-  std::uint64_t base_ = 0;    // file offset of the buffer's first byte
-  std::uint64_t source_ = 0;  // file offset of the next byte to read
+  std::uint64_t base_ = 0;  // file offset of the buffer's first byte
   bool at_end_ = false;
-  std::uint64_t bytes_read_ = 0;
-
-  bool front_line_start_ = true;  // whether the buffer's first byte starts a line
-  bool started_ = false;          // whether there is a current line
+  bool started_ = false;  // whether there is a current line
   std::size_t begin_ = 0;
-  std::size_t end_ = 0;  // its newline, or the end of the bytes known
+  std::size_t end_ = 0;          // its newline, or the end of the bytes known
+  std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
-  bool whole_ = false;
+  bool whole_ = true;
+  ByteDigest digest_;
+  ByteDigest read_digest_;
+  bool digest_reads_ = false;
 };
 
 // The first byte of the current line that is not a blank (space or tab),
@@ -92,10 +162,6 @@ LineReader::Got FirstNonBlank(LineReader* lines, const char** at);
 
 // Whether the current line's first byte that is not blank is '['.
 LineReader::Got IsSectionLine(LineReader* lines, bool* section);
-
-// Makes sure that the current line's first count bytes are in memory (all
-// of it when it is shorter).
-LineReader::Got Ensure(LineReader* lines, std::size_t count);
 
 }  // namespace installstats::wine_prefix
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_escapes.h"
 #include "platform/wine_prefix/registry/registry_records.h"
 #include "platform/wine_prefix/registry/registry_value.h"
 
@@ -14,20 +14,106 @@ namespace {
 
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kClasses[] = u"CLASSES";
-constexpr char16_t kMachineRoot[] = u"\\REGISTRY\\MACHINE";
+// Where each hive's keys lie in the paths that links name, folded.
+constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
+                                                u"\\REGISTRY\\USER\\.DEFAULT",
+                                                u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000"};
 constexpr std::size_t kLongestName = 256;
 constexpr std::uint32_t kTypeLink = 6;
 constexpr std::uint32_t kLargestLink = 2048;
+
+// The hash of a folded path, with the components of suffix (folded) after it.
+PathHash HashOf(const KeyRecords& records, const KeyPath& path, const char16_t* suffix = u"") {
+  PathHasher hasher(records.Seed());
+  hasher.AddPath(path.Units(), path.Length());
+  hasher.AddPath(suffix, std::char_traits<char16_t>::length(suffix));
+  return hasher.Value();
+}
+
+// The sections of the key whose lines lie before offset before, in file
+// order.
+bool SectionsOf(const KeyRecords& records, const PathHash& key, std::uint64_t before,
+                GrowableBuffer<SectionMark>* sections) {
+  sections->Clear();
+  for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
+    const KeyRecords::Section& section = records.Sections()[i];
+    if (section.line >= before) {
+      break;
+    }
+    if (!section.dropped && section.key == key &&
+        !sections->Push(SectionMark{section.line, section.digest})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads where a link leads from its sections: the last SymbolicLinkValue,
+// of type REG_LINK, a full path into one of the hives
+// (\Registry\Machine\...), into *hive and *target. kAbsent when it has none,
+// leads elsewhere or cannot be read; *changed when the sections no longer
+// hold what the pass read.
+KeySearch ReadLinkTarget(LineReader* file, const GrowableBuffer<SectionMark>& sections, Hive* hive,
+                         KeyPath* target, bool* changed) {
+  GrowableBuffer<char> text;
+  std::size_t value_data = 0;
+  switch (ReadValueLines(file, sections, u"SymbolicLinkValue", &text, &value_data)) {
+    case ValueLines::kFound:
+      break;
+    case ValueLines::kNoMemory:
+      return KeySearch::kNoMemory;
+    case ValueLines::kChanged:
+      *changed = true;
+      return KeySearch::kAbsent;
+    case ValueLines::kAbsent:
+    case ValueLines::kFailed:
+      return KeySearch::kAbsent;
+  }
+  std::uint8_t data[kLargestLink];
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof(data);
+  if (ReadValueData(text.Data() + value_data, text.Data() + text.Size(), &type, data, &size) !=
+          platform::kSuccess ||
+      type != kTypeLink) {
+    return KeySearch::kAbsent;
+  }
+  char16_t units[kLargestLink / 2];
+  std::size_t count = size / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  for (int h = 0; h < kHives; ++h) {
+    std::size_t length = std::char_traits<char16_t>::length(kHiveRoots[h]);
+    std::size_t same = 0;
+    while (same < length && same < count && FoldUnit(units[same]) == kHiveRoots[h][same]) {
+      ++same;
+    }
+    if (same == length && (count == length || units[length] == u'\\')) {
+      *hive = static_cast<Hive>(h);
+      return target->Assign(units + length, count - length) ? KeySearch::kFound
+                                                            : KeySearch::kNoMemory;
+    }
+  }
+  return KeySearch::kAbsent;
+}
+
+KeySearch PlaceBelowLinks(LineReader* file, Hive in, KeyRecords* records, bool* changed);
 
 // Walks a requested path to the key it names, component by component. In a
 // 64-bit prefix a key that has a Wow6432Node subkey stands, for a 32-bit
 // process, for that subkey (a step named Wow6432Node itself stays there);
 // below Software\Classes\Wow6432Node, a subkey it lacks is taken from
-// Software\Classes instead. Links are followed everywhere.
+// Software\Classes instead. Links are followed everywhere, into the users'
+// hives too, whose files are read when a link first leads there.
 class KeyWalk {
  public:
-  KeyWalk(LineReader* file, const KeyRecords& records, bool wow64_view)
-      : file_(file), records_(records), wow64_view_(wow64_view) {}
+  KeyWalk(LineReader* file, const KeyRecords& records, bool wow64_view, UserHives* users)
+      : machine_file_(file), machine_(records), wow64_view_(wow64_view), users_(users) {}
+
+  Hive Where() const { return hive_; }
+  const KeyRecords& Records() const {
+    return hive_ == Hive::kMachine ? machine_ : users_records_[static_cast<int>(hive_) - 1];
+  }
 
   KeySearch Walk(const KeyPath& requested, KeyPath* key) {
     for (std::size_t step = 0; step < requested.Components(); ++step) {
@@ -43,36 +129,61 @@ class KeyWalk {
     return KeySearch::kFound;
   }
 
- private:
-  PathHash HashOf(const KeyPath& path) const {
-    PathHasher hasher(records_.Seed());
-    hasher.AddPath(path.Units(), path.Length());
-    return hasher.Value();
-  }
+  // Whether a link's target was read from sections that no longer hold
+  // what the pass read.
+  bool Changed() const { return changed_; }
 
-  const KeyRecords::Key* Record(const KeyPath& path) const { return records_.Find(HashOf(path)); }
+ private:
+  PathHash HashOf(const KeyPath& path, const char16_t* suffix = u"") const {
+    return wine_prefix::HashOf(Records(), path, suffix);
+  }
+  LineReader* File() const {
+    return hive_ == Hive::kMachine ? machine_file_ : users_files_[static_cast<int>(hive_) - 1];
+  }
+  bool Redirected() const { return wow64_view_ && hive_ == Hive::kMachine; }
 
   bool Exists(const KeyPath& path) const {
-    return path.Components() == 0 || Record(path) != nullptr;
+    bool link = false;
+    return path.Components() == 0 || Records().Find(HashOf(path), &link);
   }
 
   bool HasWow64Node(const KeyPath& path) const {
-    if (!wow64_view_) {
-      return false;
-    }
-    PathHasher hasher(records_.Seed());
-    hasher.AddPath(path.Units(), path.Length());
-    hasher.AddPath(kWow6432NodeFolded, std::char_traits<char16_t>::length(kWow6432NodeFolded));
-    return records_.Find(hasher.Value()) != nullptr;
+    bool link = false;
+    return Redirected() && Records().Find(HashOf(path, kWow6432NodeFolded), &link);
   }
 
-  // The record of path when it is a link: marked so, and no key above it on
-  // its own path is (a target is read as the path it names).
-  const KeyRecords::Key* Link(const KeyPath& path) const {
-    PathHasher hasher(records_.Seed());
-    const KeyRecords::Key* root = records_.Find(hasher.Value());
-    if (root != nullptr && root->IsLink()) {
-      return path.Components() == 0 ? root : nullptr;
+  // Moves the walk into hive, reading its file the first time: kAbsent
+  // when it cannot be read.
+  KeySearch Enter(Hive hive) {
+    int user = static_cast<int>(hive) - 1;
+    if (hive != Hive::kMachine && users_files_[user] == nullptr) {
+      LineReader* file = users_ != nullptr ? users_->Open(hive) : nullptr;
+      if (file == nullptr) {
+        return KeySearch::kAbsent;
+      }
+      KeyRecords::Read read = users_records_[user].ReadFile(file);
+      if (read == KeyRecords::Read::kNoMemory) {
+        return KeySearch::kNoMemory;
+      }
+      if (users_records_[user].AnyBelowLink()) {
+        KeySearch placed = PlaceBelowLinks(file, hive, &users_records_[user], &changed_);
+        if (placed != KeySearch::kFound) {
+          return placed;
+        }
+      }
+      users_files_[user] = file;
+    }
+    hive_ = hive;
+    return KeySearch::kFound;
+  }
+
+  // Whether path is a link: marked so, and no key above it on its own path
+  // is (a target is read as the path it names).
+  bool IsLink(const KeyPath& path) const {
+    PathHasher hasher(Records().Seed());
+    bool link = false;
+    if (Records().Find(hasher.Value(), &link) && link) {
+      return path.Components() == 0;
     }
     const char16_t* units = path.Units();
     for (std::size_t i = 0; i < path.Length(); ++i) {
@@ -83,76 +194,22 @@ class KeyWalk {
         continue;
       }
       hasher.EndComponent();
-      const KeyRecords::Key* key = records_.Find(hasher.Value());
-      if (key != nullptr && key->IsLink()) {
-        return i + 1 == path.Length() ? key : nullptr;
+      if (Records().Find(hasher.Value(), &link) && link) {
+        return i + 1 == path.Length();
       }
     }
-    return nullptr;
+    return false;
   }
 
-  // Reads where a link leads, below HKEY_LOCAL_MACHINE: its SymbolicLinkValue
-  // of type REG_LINK, a full path \Registry\Machine\.... kAbsent when it has
-  // none, leads elsewhere or cannot be read.
-  KeySearch ReadTarget(const KeyRecords::Key& link, KeyPath* target) {
-    std::uint64_t line = records_.LinkLine(link);
-    if (line == KeyRecords::kNoLine) {
-      return KeySearch::kAbsent;
+  // Moves *key to where the link it names leads.
+  KeySearch ReadTarget(KeyPath* key) {
+    GrowableBuffer<SectionMark> sections;
+    if (!SectionsOf(Records(), HashOf(*key), UINT64_MAX, &sections)) {
+      return KeySearch::kNoMemory;
     }
-    // The value's line and the lines it goes on over.
-    GrowableBuffer<char> text;
-    if (!file_->Seek(line)) {
-      return KeySearch::kAbsent;
-    }
-    for (bool first = true;; first = false) {
-      LineReader::Got got = file_->Next();
-      bool section = false;
-      if (got == LineReader::Got::kLine && !first) {
-        got = IsSectionLine(file_, &section);
-      }
-      if (got == LineReader::Got::kLine && !section) {
-        got = file_->KeepWhole();
-      }
-      if (got == LineReader::Got::kNoMemory) {
-        return KeySearch::kNoMemory;
-      }
-      if (got == LineReader::Got::kFailed) {
-        return KeySearch::kAbsent;
-      }
-      if (got == LineReader::Got::kEnd || section) {
-        break;
-      }
-      if ((!first && !text.Push('\n')) || !text.Append(file_->Bytes(), file_->Size())) {
-        return KeySearch::kNoMemory;
-      }
-      if (!ValueLineGoesOn(file_->Bytes(), file_->Size())) {
-        break;
-      }
-    }
-    std::uint8_t data[kLargestLink];
-    std::uint32_t type = 0;
-    std::uint32_t size = sizeof(data);
-    if (QueryRegistryValue(text.Data(), text.Size(), u"SymbolicLinkValue", &type, data, &size) !=
-            platform::kSuccess ||
-        type != kTypeLink) {
-      return KeySearch::kAbsent;
-    }
-    char16_t units[kLargestLink / 2];
-    std::size_t count = size / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-      units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    }
-    constexpr std::size_t kRootLength = sizeof(kMachineRoot) / sizeof(char16_t) - 1;
-    if (count < kRootLength || (count > kRootLength && units[kRootLength] != u'\\')) {
-      return KeySearch::kAbsent;
-    }
-    for (std::size_t i = 0; i < kRootLength; ++i) {
-      if (UpcaseUnit(units[i]) != kMachineRoot[i]) {
-        return KeySearch::kAbsent;
-      }
-    }
-    return target->Assign(units + kRootLength, count - kRootLength) ? KeySearch::kFound
-                                                                    : KeySearch::kNoMemory;
+    Hive hive = hive_;
+    KeySearch read = ReadLinkTarget(File(), sections, &hive, key, &changed_);
+    return read == KeySearch::kFound ? Enter(hive) : read;
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -170,14 +227,13 @@ class KeyWalk {
       if (!Exists(*key)) {
         return KeySearch::kAbsent;
       }
-      const KeyRecords::Key* link = Link(*key);
-      if (link == nullptr) {
+      if (!IsLink(*key)) {
         return KeySearch::kFound;
       }
       if (links == kLinksFollowed) {
         return KeySearch::kUnfollowable;
       }
-      KeySearch read = ReadTarget(*link, key);
+      KeySearch read = ReadTarget(key);
       if (read != KeySearch::kFound) {
         return read;
       }
@@ -197,7 +253,7 @@ class KeyWalk {
         return moved;
       }
     }
-    bool below_classes = wow64_view_ && IsClassesNode(*key);
+    bool below_classes = Redirected() && IsClassesNode(*key);
     KeySearch settled = Descend(key, name, length);
     if (settled != KeySearch::kAbsent || !below_classes) {
       return settled;
@@ -214,20 +270,112 @@ class KeyWalk {
            key.ComponentIs(2, kWow6432NodeFolded);
   }
 
-  LineReader* file_;
-  const KeyRecords& records_;
+  LineReader* machine_file_;
+  const KeyRecords& machine_;
   bool wow64_view_;
+  UserHives* users_;
+  Hive hive_ = Hive::kMachine;
+  LineReader* users_files_[kHives - 1] = {};
+  KeyRecords users_records_[kHives - 1];
+  bool changed_ = false;
 };
 
-}  // namespace
-
-KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
-                         FoundKey* found) {
-  if (sub_key[0] == u'\\') {
-    return KeySearch::kBadPath;
+// The key that the well-formed section line at line names, as written.
+KeySearch ReadSectionPath(LineReader* file, std::uint64_t line, KeyPath* path) {
+  if (!file->Seek(line)) {
+    return KeySearch::kAbsent;
   }
+  LineReader::Got got = file->Next();
+  if (got == LineReader::Got::kLine) {
+    got = file->KeepWhole();
+  }
+  if (got != LineReader::Got::kLine) {
+    return got == LineReader::Got::kNoMemory ? KeySearch::kNoMemory : KeySearch::kAbsent;
+  }
+  const char* end = file->Bytes() + file->Size();
+  const char* bracket = static_cast<const char*>(std::memchr(file->Bytes(), '[', file->Size()));
+  if (bracket == nullptr) {
+    return KeySearch::kAbsent;
+  }
+  GrowableBuffer<char16_t> units;
+  EscapedText name(bracket + 1, end, ']');
+  char16_t unit = 0;
+  while (name.Next(&unit)) {
+    if (!units.Push(unit)) {
+      return KeySearch::kNoMemory;
+    }
+  }
+  return path->Assign(units.Data(), units.Size()) ? KeySearch::kFound : KeySearch::kNoMemory;
+}
+
+// Wine's loader creates the key of a section through the links on its way,
+// as they stand when it reads the section line: a section written below a
+// link holds a key of the link's target, created there if need be, and one
+// whose link leads nowhere yet belongs to no key. Each such section (the
+// pass tells them, and how many of their components name the link) is
+// moved to the key it holds, in file order, before any lookup.
+KeySearch PlaceBelowLinks(LineReader* file, Hive in, KeyRecords* records, bool* changed) {
+  GrowableBuffer<KeyRecords::Section>& all = records->MutableSections();
+  KeyPath path;
+  KeyPath link;
+  GrowableBuffer<SectionMark> sections;
+  for (std::size_t i = 0; i < all.Size(); ++i) {
+    if (all[i].link_depth == 0) {
+      continue;
+    }
+    KeySearch read = ReadSectionPath(file, all[i].line, &path);
+    if (read == KeySearch::kFound) {
+      std::size_t split =
+          path.ComponentStart(all[i].link_depth - 1) + path.ComponentLength(all[i].link_depth - 1);
+      if (!link.Assign(path.Units(), split) ||
+          !SectionsOf(*records, HashOf(*records, link), all[i].line, &sections)) {
+        return KeySearch::kNoMemory;
+      }
+      Hive hive = in;
+      read = ReadLinkTarget(file, sections, &hive, &link, changed);
+      // A key created through a link into another hive is not followed there.
+      read = read == KeySearch::kFound && hive != in ? KeySearch::kAbsent : read;
+    }
+    if (*changed || read == KeySearch::kNoMemory) {
+      return read;
+    }
+    all[i].dropped = read != KeySearch::kFound;
+    if (all[i].dropped) {
+      continue;
+    }
+    // The key and every key above it now exist where the link leads.
+    std::size_t split =
+        path.ComponentStart(all[i].link_depth - 1) + path.ComponentLength(all[i].link_depth - 1);
+    if (!link.Append(path.Units() + split, path.Length() - split)) {
+      return KeySearch::kNoMemory;
+    }
+    PathHasher hasher(records->Seed());
+    for (std::size_t c = 0; c < link.Components(); ++c) {
+      const char16_t* component = link.Units() + link.ComponentStart(c);
+      for (std::size_t u = 0; u < link.ComponentLength(c); ++u) {
+        hasher.Unit(component[u]);
+      }
+      hasher.EndComponent();
+      if (!records->Add(hasher.Value())) {
+        return KeySearch::kNoMemory;
+      }
+    }
+    all[i].key = hasher.Value();
+    if (all[i].marked) {
+      records->MarkLink(all[i].key);
+    }
+  }
+  return KeySearch::kFound;
+}
+
+KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_redirect, FoundKey* found,
+                   UserHives* users, bool* changed, std::uint64_t* read_count,
+                   std::uint64_t* read_digest) {
   KeyRecords records;
-  switch (records.ReadFile(file)) {
+  KeyRecords::Read read = records.ReadFile(file);
+  *read_count = records.ReadCount();
+  *read_digest = records.ReadDigest();
+  switch (read) {
     case KeyRecords::Read::kDone:
       break;
     case KeyRecords::Read::kNoMemory:
@@ -236,30 +384,87 @@ KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_r
     case KeyRecords::Read::kFailed:
       return KeySearch::kAbsent;
   }
+  if (!records.HasSections()) {
+    return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
+  }
+  if (records.AnyBelowLink()) {
+    KeySearch placed = PlaceBelowLinks(file, Hive::kMachine, &records, changed);
+    if (placed != KeySearch::kFound || *changed) {
+      return placed;
+    }
+  }
+  KeyWalk walk(file, records, wow64_redirect && records.Wow64(), users);
+  KeySearch walked = walk.Walk(requested, &found->path);
+  *changed = walk.Changed();
+  if (walked != KeySearch::kFound || *changed) {
+    return walked;
+  }
+  found->hive = walk.Where();
+  return SectionsOf(walk.Records(), HashOf(walk.Records(), found->path), UINT64_MAX,
+                    &found->sections)
+             ? KeySearch::kFound
+             : KeySearch::kNoMemory;
+}
+
+// Whether the pass over the file read a state that the file held (*changed
+// when it may not have). A file that had not changed for a while did, if it
+// did not change during the pass. Else the pass digested what it read, and
+// three more reads must give the same bytes: a read that meets a write in
+// place can take some bytes of each state, and two reads in a row can meet
+// two such writes alike (5 calls in 169,000 did so under a writer that never
+// stops).
+bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_count,
+               std::uint64_t read_digest, bool* changed) {
+  SourceState after = file->Source()->State();
+  if (before.settled) {
+    // A change during the pass: the next one digests what it reads.
+    *changed = !after.SameAs(before);
+    return true;
+  }
+  for (int read = 0; read < 3 && !*changed; ++read) {
+    bool same = false;
+    if (!file->Reread(read_count, read_digest, &same)) {
+      return false;
+    }
+    *changed = !same;
+  }
+  return true;
+}
+
+}  // namespace
+
+KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
+                         FoundKey* found, UserHives* users) {
+  if (sub_key[0] == u'\\') {
+    return KeySearch::kBadPath;
+  }
   KeyPath requested;
   if (!requested.Assign(sub_key, std::char_traits<char16_t>::length(sub_key))) {
     return KeySearch::kNoMemory;
   }
-  if (!records.HasSections()) {
-    return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
-  }
-  KeyWalk walk(file, records, wow64_redirect && records.Wow64());
-  KeySearch walked = walk.Walk(requested, &found->path);
-  if (walked != KeySearch::kFound) {
-    return walked;
-  }
-  PathHasher hasher(records.Seed());
-  hasher.AddPath(found->path.Units(), found->path.Length());
-  // Sections of other keys whose hashes agree in these bits are passed over
-  // when the key is read.
-  std::uint32_t key = KeyRecords::SectionKey(hasher.Value());
-  for (std::size_t i = 0; i < records.Sections().Size(); ++i) {
-    const KeyRecords::Section& section = records.Sections()[i];
-    if (section.key == key && !found->sections.Push(section.line)) {
+  // A file rewritten while it is read is read again, up to a point: one that
+  // never holds still holds no key.
+  for (int attempt = 0; attempt < kReadsOfAChangingFile; ++attempt) {
+    bool changed = false;
+    found->sections.Clear();
+    if (!found->path.Assign(u"", 0)) {
       return KeySearch::kNoMemory;
     }
+    SourceState before = file->Source()->State();
+    file->DigestReads(!before.settled);
+    std::uint64_t read_count = 0;
+    std::uint64_t read_digest = 0;
+    found->hive = Hive::kMachine;
+    KeySearch search = FindOnce(file, requested, wow64_redirect, found, users, &changed,
+                                &read_count, &read_digest);
+    if (!changed && !HeldStill(file, before, read_count, read_digest, &changed)) {
+      return KeySearch::kNoMemory;
+    }
+    if (!changed) {
+      return search;
+    }
   }
-  return KeySearch::kFound;
+  return KeySearch::kAbsent;
 }
 
 }  // namespace installstats::wine_prefix

@@ -13,7 +13,7 @@ platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform:
 // Opens the prefix's system.reg in file: kFileNotFound when no prefix is
 // named or the file is not a readable regular file, kOutOfMemory for lack of
 // memory.
-platform::Status OpenRegistryFile(LineReader* file);
+platform::Status OpenRegistryFile(RegistryFile* file);
 
 }  // namespace installstats::wine_prefix
 

@@ -1,9 +1,11 @@
 // The registry operations of the stand-in: HKEY_LOCAL_MACHINE as the prefix's
 // system.reg holds it. Opening a key reads the file once, from start to end;
-// the open key keeps the file and the offsets of the key's sections, and a
-// query reads those sections again.
+// the open key keeps the file and where the key's sections lie, and a query
+// reads those sections again. A query that finds them changed looks the key
+// up again: each result is one that some state of the file gives.
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "memory/allocation.h"
 #include "platform/platform.h"
@@ -20,9 +22,31 @@ namespace {
 constexpr platform::Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr platform::Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
 
-struct OpenedKey {
-  LineReader file;
+struct HiveFile {
+  RegistryFile file;
+  LineReader lines{&file};
+  bool open = false;
+};
+
+// system.reg, and the users' files once a link leads into them; the key
+// found lies in one of them.
+struct OpenedKey final : UserHives {
+  HiveFile hives[kHives];
   FoundKey key;
+  GrowableBuffer<char16_t> sub_key;  // as asked for, NUL-terminated
+  bool wow64_redirect = false;
+
+  LineReader* Open(Hive hive) override {
+    HiveFile& wanted = hives[static_cast<int>(hive)];
+    if (!wanted.open) {
+      HostPath path;
+      wanted.open = FindPrefix(&path) &&
+                    path.Append(hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg") &&
+                    wanted.file.Open(path.CStr());
+    }
+    return wanted.open ? &wanted.lines : nullptr;
+  }
+  LineReader* KeyLines() { return &hives[static_cast<int>(key.hive)].lines; }
 };
 
 // Whether a variable names the prefix, so that FindPrefix failed only for
@@ -33,12 +57,9 @@ bool PrefixNamed() {
   return (named != nullptr && named[0] != '\0') || (home != nullptr && home[0] != '\0');
 }
 
-platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* opened) {
-  platform::Status status = OpenRegistryFile(&opened->file);
-  if (status != platform::kSuccess) {
-    return status;
-  }
-  switch (FindMachineKey(&opened->file, sub_key, wow64_redirect, &opened->key)) {
+platform::Status Find(OpenedKey* opened) {
+  switch (FindMachineKey(&opened->hives[0].lines, opened->sub_key.Data(), opened->wow64_redirect,
+                         &opened->key, opened)) {
     case KeySearch::kFound:
       return platform::kSuccess;
     case KeySearch::kAbsent:
@@ -55,7 +76,7 @@ platform::Status Find(const char16_t* sub_key, bool wow64_redirect, OpenedKey* o
 
 }  // namespace
 
-platform::Status OpenRegistryFile(LineReader* file) {
+platform::Status OpenRegistryFile(RegistryFile* file) {
   HostPath file_path;
   if (!FindPrefix(&file_path)) {
     return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
@@ -63,7 +84,7 @@ platform::Status OpenRegistryFile(LineReader* file) {
   if (!file_path.Append("/system.reg")) {
     return platform::kOutOfMemory;
   }
-  return file->OpenFile(file_path.CStr()) ? platform::kSuccess : platform::kFileNotFound;
+  return file->Open(file_path.CStr()) ? platform::kSuccess : platform::kFileNotFound;
 }
 
 platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {
@@ -72,7 +93,14 @@ platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform:
     return platform::kOutOfMemory;
   }
   auto* opened = new (block) OpenedKey();
-  platform::Status status = Find(sub_key, wow64_redirect, opened);
+  opened->wow64_redirect = wow64_redirect;
+  platform::Status status =
+      opened->sub_key.Append(sub_key, std::char_traits<char16_t>::length(sub_key) + 1)
+          ? OpenRegistryFile(&opened->hives[0].file)
+          : platform::kOutOfMemory;
+  if (status == platform::kSuccess) {
+    status = Find(opened);
+  }
   if (status != platform::kSuccess) {
     opened->~OpenedKey();
     ReleaseMemory(block);
@@ -93,7 +121,20 @@ Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key) {
 Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t* type,
                      std::uint8_t* data, std::uint32_t* size) {
   auto* opened = static_cast<wine_prefix::OpenedKey*>(key);
-  return wine_prefix::ReadKeyValue(&opened->file, opened->key, value_name, type, data, size);
+  for (int attempt = 0; attempt < wine_prefix::kReadsOfAChangingFile; ++attempt) {
+    Status status =
+        wine_prefix::ReadKeyValue(opened->KeyLines(), opened->key, value_name, type, data, size);
+    if (status != wine_prefix::kKeyChanged) {
+      return status;
+    }
+    // The file changed since the key was found: the key as the file holds
+    // it now, which may be no key at all.
+    status = wine_prefix::Find(opened);
+    if (status != kSuccess) {
+      return IsLackOfMemory(status) ? status : kFileNotFound;
+    }
+  }
+  return kFileNotFound;
 }
 
 void CloseMachineKey(RegistryKey key) {

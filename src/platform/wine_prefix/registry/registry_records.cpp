@@ -6,17 +6,19 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/wine_prefix/registry/registry_byte_scan.h"
-#include "platform/wine_prefix/registry/registry_section_line.h"
-#include "platform/wine_prefix/registry/registry_value_name.h"
+#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_escapes.h"
+#include "platform/wine_prefix/registry/registry_value.h"
 
 namespace installstats::wine_prefix {
 namespace {
 
 constexpr char kHeader[] = "WINE REGISTRY Version 2";
 constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
-constexpr char kArch64[] = "#arch=win64";
-constexpr std::size_t kArchLength = sizeof(kArch64) - 1;
+constexpr char kArchMark[] = "#arch=";
+constexpr std::size_t kArchMarkLength = sizeof(kArchMark) - 1;
+constexpr char kLinkMark[] = "#link";
+constexpr std::size_t kLinkMarkLength = sizeof(kLinkMark) - 1;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
@@ -29,8 +31,12 @@ std::uint64_t FreshSeed() {
   return seed;
 }
 
-std::size_t Slot(std::uint64_t a, std::size_t mask) {
-  return static_cast<std::size_t>(a >> 20) & mask;
+std::uint64_t Mix64(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDu;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53u;
+  return x ^ (x >> 33);
 }
 
 // What a line read that gave no line means for the pass: lack of memory,
@@ -40,121 +46,101 @@ KeyRecords::Read FailureOf(LineReader::Got got) {
                                            : KeyRecords::Read::kFailed;
 }
 
-// Whether a body line says that its key is a link: "#link", blanks around.
-bool IsLinkMark(const char* line, const char* line_end) {
-  line = SkipBlanks(line, line_end);
-  while (line_end > line && (line_end[-1] == ' ' || line_end[-1] == '\t' || line_end[-1] == '\r')) {
-    --line_end;
-  }
-  return line_end - line == 5 && std::memcmp(line, "#link", 5) == 0;
+bool StartsWith(const char* at, const char* end, const char* word, std::size_t length) {
+  return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
 }
 
 }  // namespace
 
+void PathHasher::AddPath(const char16_t* units, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (units[i] == u'\\') {
+      EndComponent();
+    } else {
+      Unit(units[i]);
+    }
+  }
+  if (length != 0) {
+    EndComponent();
+  }
+}
+
+PathHash PathHasher::Value() const {
+  return PathHash{Mix64(a_), static_cast<std::uint32_t>(Mix64(b_ ^ 0xC2B2AE3D27D4EB4Fu))};
+}
+
 KeyRecords::KeyRecords() : seed_(FreshSeed()) {}
 
-const KeyRecords::Key* KeyRecords::Find(const PathHash& hash) const {
+std::size_t KeyRecords::SlotOf(const PathHash& key) const {
+  std::size_t mask = table_.Size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key.a) & mask;; i = (i + 1) & mask) {
+    if (!table_[i].used || table_[i].hash == key) {
+      return i;
+    }
+  }
+}
+
+bool KeyRecords::Find(const PathHash& key, bool* link) const {
   if (table_.Size() == 0) {
-    return nullptr;
+    return false;
   }
-  const Key wanted = KeyOf(hash);
-  std::size_t mask = table_.Size() - 1;
-  for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
-    const Key& key = table_[i];
-    if (key.b == 0) {
-      return nullptr;
-    }
-    if (key.a == wanted.a && key.b == wanted.b) {
-      return &key;
-    }
-  }
+  const Key& slot = table_[SlotOf(key)];
+  *link = slot.used && slot.link;
+  return slot.used;
 }
 
-KeyRecords::Key* KeyRecords::Place(const Key& wanted) {
-  std::size_t mask = table_.Size() - 1;
-  for (std::size_t i = Slot(wanted.a, mask);; i = (i + 1) & mask) {
-    Key& key = table_[i];
-    if (key.b == 0) {
-      key = wanted;
-      ++keys_;
-      return &key;
-    }
-    if (key.a == wanted.a && key.b == wanted.b) {
-      return &key;
+bool KeyRecords::Grow() {
+  std::size_t slots = table_.Size() == 0 ? 1024 : table_.Size() * 2;
+  GrowableBuffer<Key> grown;
+  if (slots > SIZE_MAX / 2 / sizeof(Key) || !grown.Resize(slots)) {
+    return false;
+  }
+  std::memset(grown.Data(), 0, slots * sizeof(Key));
+  std::swap(table_, grown);
+  for (std::size_t k = 0; k < grown.Size(); ++k) {
+    if (grown[k].used) {
+      table_[SlotOf(grown[k].hash)] = grown[k];
     }
   }
-}
-
-bool KeyRecords::TableNoted() {
-  // At most three slots in four used, counting every noted key as new.
-  std::size_t slots = table_.Size() == 0 ? 16 : table_.Size();
-  while (slots / 4 * 3 < keys_ + noted_.Size()) {
-    if (slots > SIZE_MAX / 4 / sizeof(Key)) {
-      return false;
-    }
-    slots *= 2;
-  }
-  if (slots != table_.Size()) {
-    GrowableBuffer<Key> grown;
-    if (!grown.Resize(slots)) {
-      return false;
-    }
-    std::memset(grown.Data(), 0, slots * sizeof(Key));
-    std::swap(table_, grown);
-    keys_ = 0;
-    for (std::size_t k = 0; k < grown.Size(); ++k) {
-      if (grown[k].b != 0) {
-        Place(grown[k]);
-      }
-    }
-  }
-  for (std::size_t k = 0; k < noted_.Size(); ++k) {
-    Place(noted_[k]);
-  }
-  noted_.Clear();
   return true;
 }
 
-bool KeyRecords::Note(const PathHash& hash) {
-  return (noted_.Size() < kNotedAtMost || TableNoted()) && noted_.Push(KeyOf(hash));
-}
-
-KeyRecords::Read KeyRecords::BuildTable() {
-  if (!TableNoted()) {
-    return Read::kNoMemory;
+bool KeyRecords::Add(const PathHash& key, bool* link) {
+  // At most three slots in four used.
+  if (keys_ + 1 > table_.Size() / 4 * 3 && !Grow()) {
+    return false;
   }
-  noted_ = GrowableBuffer<Key>();
-  // A key's first marked section tells where its target lies; the key of
-  // every marked section is in the table already.
-  for (std::size_t l = 0; l < links_.Size(); ++l) {
-    Key* key = Place(KeyOf(links_[l].key));
-    if (!key->IsLink()) {
-      key->link = static_cast<std::uint32_t>(l + 1);
-    }
+  Key& slot = table_[SlotOf(key)];
+  if (!slot.used) {
+    slot = Key{key, true, false};
+    ++keys_;
   }
-  return Read::kDone;
+  if (link != nullptr) {
+    *link = slot.link;
+  }
+  return true;
 }
 
 KeyRecords::Read KeyRecords::ReadFile(LineReader* file) {
-  Read read = ReadLines(file);
-  return read == Read::kDone ? BuildTable() : read;
-}
-
-KeyRecords::Read KeyRecords::ReadLines(LineReader* file) {
   bool at_section = false;
   Read read = ReadHeader(file, &at_section);
-  return read == Read::kDone && at_section ? ReadSections(file) : read;
+  if (read == Read::kDone && at_section) {
+    read = ReadSections(file);
+  }
+  read_digest_ = file->ReadDigest();
+  read_count_ = file->ReadCount();
+  return read;
 }
 
 KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
   *at_section = false;
+  if (!file->Restart()) {
+    return Read::kFailed;
+  }
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
-  if (got == LineReader::Got::kNoMemory) {
-    return Read::kNoMemory;
-  }
   if (got != LineReader::Got::kLine) {
-    return got == LineReader::Got::kEnd ? Read::kNotRegistry : Read::kFailed;
+    return got == LineReader::Got::kEnd ? Read::kNotRegistry : FailureOf(got);
   }
   std::size_t size = file->Size();
   if (!file->Whole() || size < kHeaderLength ||
@@ -170,40 +156,50 @@ KeyRecords::Read KeyRecords::ReadHeader(LineReader* file, bool* at_section) {
     if (got == LineReader::Got::kLine) {
       got = FirstNonBlank(file, &at);
     }
-    if (got == LineReader::Got::kEnd) {
-      return Read::kDone;
-    }
     if (got != LineReader::Got::kLine) {
-      return FailureOf(got);
+      return got == LineReader::Got::kEnd ? Read::kDone : FailureOf(got);
     }
-    std::size_t blanks = static_cast<std::size_t>(at - file->Bytes());
     if (at < file->Bytes() + file->Size() && *at == '[') {
       *at_section = true;
       return Read::kDone;
     }
-    got = Ensure(file, blanks + kArchLength);
-    if (got != LineReader::Got::kLine) {
-      return FailureOf(got);
-    }
-    at = file->Bytes() + blanks;
-    if (file->Size() - blanks >= kArchLength && std::memcmp(at, kArch64, kArchLength) == 0) {
-      wow64_ = true;
+    if (!TakeArch(file, at)) {
+      return Read::kDone;
     }
   }
 }
 
+bool KeyRecords::TakeArch(const LineReader* file, const char* at) {
+  const char* end = file->Bytes() + file->Size();
+  if (!StartsWith(at, end, kArchMark, kArchMarkLength)) {
+    return true;
+  }
+  // The name alone, a CR allowed after it; a line cut short names none.
+  const char* name = at + kArchMarkLength;
+  std::size_t length = static_cast<std::size_t>(end - name);
+  if (length != 0 && name[length - 1] == '\r') {
+    --length;
+  }
+  int arch = 0;
+  if (file->Whole() && length == 5 && std::memcmp(name, "win32", 5) == 0) {
+    arch = 32;
+  } else if (file->Whole() && length == 5 && std::memcmp(name, "win64", 5) == 0) {
+    arch = 64;
+  }
+  if (arch == 0 || (arch_ != 0 && arch != arch_)) {
+    return false;
+  }
+  arch_ = arch;
+  return true;
+}
+
 KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
   any_section_line_ = true;
-  // The section whose body is being read, if its line was well formed.
+  // The section whose body is being read, if its line was well formed, and
+  // whether the line is data that the line before goes on over.
   bool in_section = false;
-  PathHash section{};
-  std::uint64_t section_line = 0;
-  bool marked = false;
-  // Only section lines and link marks matter: the pass goes from one to the
-  // next. A section found to be a link has its body read again for where
-  // its target lies; links are few and small.
-  LineReader::Got got = LineReader::Got::kLine;  // at the first section line
-  for (;; got = file->NextOf('[', "#link", 5)) {
+  bool continuation = false;
+  for (LineReader::Got got = LineReader::Got::kLine;; got = file->Next()) {
     const char* at = nullptr;
     if (got == LineReader::Got::kLine) {
       got = FirstNonBlank(file, &at);
@@ -212,170 +208,104 @@ KeyRecords::Read KeyRecords::ReadSections(LineReader* file) {
       return FailureOf(got);
     }
     bool at_end = got == LineReader::Got::kEnd;
-    if (!at_end && *at != '[') {
-      // "#link" starts the line: only blanks may follow it. A mark ends no
-      // body: the section goes on after it.
-      got = file->KeepWhole();
-      if (got != LineReader::Got::kLine) {
-        return FailureOf(got);
+    const char* end = file->Bytes() + file->Size();
+    if (!at_end && (continuation || *at != '[')) {
+      // Any line that starts with the link mark is one; a mark ends no body.
+      if (in_section && !continuation && StartsWith(at, end, kLinkMark, kLinkMarkLength)) {
+        Section& section = sections_[sections_.Size() - 1];
+        section.marked = true;
+        if (section.link_depth == 0) {
+          MarkLink(section.key);
+        }
       }
-      marked = marked || (in_section && IsLinkMark(file->Bytes(), file->Bytes() + file->Size()));
-      continue;
+      // While no key is open, an architecture line can end the load.
+      bool stop = !in_section && !TakeArch(file, at);
+      continuation =
+          in_section && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+      if (!stop) {
+        continue;
+      }
+      at_end = true;
     }
     // The end of a body.
-    if (in_section && marked) {
-      Read read = RecordLink(file, section, section_line, at_end, at_end ? 0 : file->Offset());
-      if (read != Read::kDone) {
-        return read;
-      }
-      if (!at_end) {
-        got = file->Next();
-        if (got == LineReader::Got::kLine) {
-          got = FirstNonBlank(file, &at);
-        }
-        if (got != LineReader::Got::kLine) {
-          return FailureOf(got);
-        }
-      }
+    if (in_section) {
+      sections_[sections_.Size() - 1].digest = file->Digest();
     }
     if (at_end) {
       return Read::kDone;
     }
     bool closed = false;
-    section_line = file->Offset();
-    Read read =
-        ReadSectionLine(file, static_cast<std::size_t>(at - file->Bytes()), &closed, &section);
+    Section section{file->Offset(), 0, {}, 0, false, false};
+    Read read = ReadSectionLine(file, at, &closed, &section);
     if (read != Read::kDone) {
       return read;
     }
     // A malformed line ends the body before it; its own belongs to no key.
     in_section = closed;
-    marked = false;
-  }
-}
-
-KeyRecords::Read KeyRecords::RecordLink(LineReader* file, const PathHash& section,
-                                        std::uint64_t section_line, bool at_end,
-                                        std::uint64_t resume) {
-  // The last SymbolicLinkValue line of the body, which ends where the pass is.
-  std::uint64_t link_line = kNoLine;
-  if (!file->Seek(section_line)) {
-    return Read::kFailed;
-  }
-  LineReader::Got got = file->Next();
-  for (;;) {
-    if (got == LineReader::Got::kLine) {
-      got = file->Next();
-    }
-    if (got == LineReader::Got::kLine && !at_end && file->Offset() >= resume) {
-      break;
-    }
-    if (got == LineReader::Got::kEnd) {
-      break;
-    }
-    bool named = false;
-    if (got == LineReader::Got::kLine) {
-      got = IsValueLine(file, u"SymbolicLinkValue", &named);
-    }
-    if (got != LineReader::Got::kLine) {
-      return FailureOf(got);
-    }
-    if (named) {
-      link_line = file->Offset();
-    }
-  }
-  if (links_.Size() >= UINT32_MAX - 1 || !links_.Push(LinkMark{section, link_line})) {
-    return Read::kNoMemory;
-  }
-  return at_end || file->Seek(resume) ? Read::kDone : Read::kFailed;
-}
-
-KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, std::size_t blanks, bool* closed,
-                                             PathHash* key) {
-  for (;;) {
-    const char* name = file->Bytes() + blanks + 1;
-    const std::size_t size = file->Size() - blanks - 1;
-    // Components the line shares with the last one, up to a byte that ends
-    // a component in both, keep their records.
-    const std::size_t limit = size < last_name_.Size() ? size : last_name_.Size();
-    const std::size_t common = MatchingLength(name, last_name_.Data(), limit);
-    std::size_t shared = 0;
-    while (shared < components_.Size() && components_[shared].plain_end != kDecoded &&
-           components_[shared].plain_end <= common) {
-      std::size_t end = components_[shared].plain_end;
-      if (end == common &&
-          !(end < size &&
-            (name[end] == ']' || (name[end] == '\\' && end + 1 < size && name[end + 1] == '\\')))) {
-        break;
-      }
-      ++shared;
-    }
-    components_.Truncate(shared);
-    // The rest of the name, after the shared components, is hashed on.
-    struct ComponentHashes {
-      PathHasher hasher;
-      GrowableBuffer<Component>* components;
-      std::size_t from;  // where in the name the bytes read begin
-      bool failed = false;
-
-      void Plain(const char* bytes, std::size_t count) { hasher.PlainBytes(bytes, count); }
-      void Unit(char16_t unit) { hasher.Unit(unit); }
-      void EndComponent(std::size_t plain_end) {
-        hasher.EndComponent();
-        std::size_t end = plain_end == kDecoded ? kDecoded : from + plain_end;
-        failed = failed || !components->Push(Component{hasher.Save(), end});
-      }
-    };
-    ComponentHashes sink{PathHasher(seed_), &components_, 0};
-    if (shared != 0) {
-      sink.hasher.Restore(components_[shared - 1].state);
-      sink.from = components_[shared - 1].plain_end;
-    }
-    *closed = ReadSectionName(name + sink.from, name + size, sink);
-    if (sink.failed) {
+    any_below_link_ = any_below_link_ || section.link_depth != 0;
+    if (closed && !sections_.Push(section)) {
       return Read::kNoMemory;
     }
-    if (!*closed && !file->Whole()) {
+    file->RestartDigest();
+  }
+}
+
+KeyRecords::Read KeyRecords::ReadSectionLine(LineReader* file, const char* bracket, bool* closed,
+                                             Section* section) {
+  for (;;) {
+    // Each key above the key exists too.
+    components_.Clear();
+    PathHasher hasher(seed_);
+    EscapedText name(bracket + 1, file->Bytes() + file->Size(), ']');
+    bool in_component = false;
+    char16_t unit = 0;
+    while (name.Next(&unit)) {
+      if (unit != u'\\') {
+        hasher.Unit(FoldUnit(unit));
+        in_component = true;
+      } else if (in_component) {
+        hasher.EndComponent();
+        in_component = false;
+        if (!components_.Push(hasher.Value())) {
+          return Read::kNoMemory;
+        }
+      }
+    }
+    if (!name.Closed() && !file->Whole()) {
       // The name goes on past the bytes known: the line is read whole.
+      std::size_t blanks = static_cast<std::size_t>(bracket - file->Bytes());
       LineReader::Got got = file->KeepWhole();
       if (got != LineReader::Got::kLine) {
         return FailureOf(got);
       }
-      components_.Truncate(0);
-      last_name_.Clear();
+      bracket = file->Bytes() + blanks;
       continue;
     }
+    *closed = name.Closed();
     if (!*closed) {
-      // A malformed line records nothing, and the next one shares nothing.
-      components_.Truncate(0);
-      last_name_.Clear();
       return Read::kDone;
     }
-    // The key and every key above it exist; those shared were recorded with
-    // the last line.
-    const std::size_t count = components_.Size();
-    std::size_t plain_end = 0;  // the end of the last component read plain
-    for (std::size_t c = 0; c < count; ++c) {
-      if (c >= shared && !Note(PathHasher::ValueOf(components_[c].state))) {
+    if (in_component) {
+      hasher.EndComponent();
+      if (!components_.Push(hasher.Value())) {
         return Read::kNoMemory;
       }
-      if (components_[c].plain_end != kDecoded) {
-        plain_end = components_[c].plain_end;
+    }
+    section->key = hasher.Value();
+    // The key and those above it exist, up to a link: a key written below a
+    // link lies where the link leads, and only the lookup reads where that
+    // is (see PlaceBelowLinks).
+    for (std::size_t c = 0; c < components_.Size(); ++c) {
+      bool link = false;
+      if (!Add(components_[c], &link)) {
+        return Read::kNoMemory;
+      }
+      if (link) {
+        section->link_depth = static_cast<std::uint32_t>(c + 1);
+        return Read::kDone;
       }
     }
-    *key = sink.hasher.Value();
-    if (count == 0 && !Note(*key)) {
-      return Read::kNoMemory;
-    }
-    if (!sections_.Push(Section{file->Offset(), SectionKey(*key)})) {
-      return Read::kNoMemory;
-    }
-    // Only the components read plain are compared with the next line.
-    last_name_.Clear();
-    if (!last_name_.Append(name, plain_end)) {
-      return Read::kNoMemory;
-    }
-    return Read::kDone;
+    return components_.Size() != 0 || Add(section->key) ? Read::kDone : Read::kNoMemory;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 
@@ -10,11 +9,26 @@ namespace installstats::wine_prefix {
 namespace {
 
 constexpr std::uint32_t kTypeNone = 0;
+constexpr std::uint32_t kTypeString = 1;
+constexpr std::uint32_t kTypeExpand = 2;
 constexpr std::uint32_t kTypeBinary = 3;
 constexpr std::uint32_t kTypeDword = 4;
+constexpr std::uint32_t kTypeMulti = 7;
 
 bool IsStringType(std::uint32_t type) {
-  return type == 1 || type == 2 || type == 7;
+  return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
+}
+
+// The blanks Wine's loader skips around '=' and between hex items: C's
+// isspace but for the newline, which ends a line.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+const char* SkipSpaces(const char* at, const char* end) {
+  while (at < end && IsSpace(*at)) {
+    ++at;
+  }
+  return at;
 }
 
 bool Consume(const char** at, const char* end, const char* word) {
@@ -26,8 +40,8 @@ bool Consume(const char** at, const char* end, const char* word) {
   return true;
 }
 
-// Reads hex digits into *number (keeping the low 32 bits); false if none.
-bool ReadHexNumber(const char** at, const char* end, std::uint32_t* number) {
+// Hex digits alone, at least one (the number of str(N)).
+bool ReadHexDigits(const char** at, const char* end, std::uint32_t* number) {
   const char* start = *at;
   std::uint32_t value = 0;
   for (; *at < end && HexValue(**at) >= 0; ++*at) {
@@ -37,26 +51,107 @@ bool ReadHexNumber(const char** at, const char* end, std::uint32_t* number) {
   return *at != start;
 }
 
-// Whether the name at *at (after '"' or being '@') is name; moves *at past it.
-bool NameMatches(const char** at, const char* line_end, const char16_t* name) {
-  if (**at == '@') {
-    ++*at;
-    return name[0] == 0;
+// A number as C's strtoul reads it in base 16 with a 64-bit unsigned long:
+// blanks, a sign, "0x", then digits (none gives 0); beyond 64 bits it is
+// the largest, a '-' negates it. Wine keeps the low 32 bits.
+std::uint32_t ReadStrtoul(const char** at, const char* end) {
+  const char* p = SkipSpaces(*at, end);
+  bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) {
+    ++p;
   }
-  EscapedText text(*at + 1, line_end, '"');
-  bool same = true;
-  std::size_t i = 0;
-  char16_t unit = 0;
-  while (text.Next(&unit)) {
-    if (same && (name[i] == 0 || UpcaseUnit(unit) != UpcaseUnit(name[i]))) {
-      same = false;
+  if (end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexValue(p[2]) >= 0) {
+    p += 2;
+  }
+  if (p == end || HexValue(*p) < 0) {
+    return 0;  // no number: strtoul leaves the text where it was
+  }
+  std::uint64_t value = 0;
+  bool overflow = false;
+  for (; p < end && HexValue(*p) >= 0; ++p) {
+    overflow = overflow || value >> 60 != 0;
+    value = (value << 4) | static_cast<std::uint64_t>(HexValue(*p));
+  }
+  *at = p;
+  if (overflow) {
+    return UINT32_MAX;
+  }
+  return static_cast<std::uint32_t>(negative ? 0 - value : value);
+}
+
+enum class HexLine { kEnd, kGoesOn, kMalformed };
+
+// The hex items of one line, from at: each starts with a hex digit, is read
+// by strtoul and is at most 0xFF; blanks and one comma may follow each. A
+// '\\' where an item would start, only blanks after it, says that the items
+// go on over the next line. Counts the bytes into *count, writing them to
+// out unless it is null.
+HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
+  for (;;) {
+    if (at == end) {
+      return HexLine::kEnd;
     }
-    if (same) {
-      ++i;
+    if (*at == '\\') {
+      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kMalformed;
+    }
+    if (HexValue(*at) < 0) {
+      return HexLine::kMalformed;
+    }
+    std::uint32_t value = 0;
+    if (end - at >= 3 && HexValue(at[1]) >= 0 && at[2] == ',') {
+      // Two digits and a comma, as Wine writes every item: what strtoul
+      // reads, without its search for a sign and a prefix.
+      value = static_cast<std::uint32_t>(HexValue(at[0]) * 16 + HexValue(at[1]));
+      at += 2;
+    } else {
+      value = ReadStrtoul(&at, end);
+    }
+    if (value > 0xFF) {
+      return HexLine::kMalformed;
+    }
+    if (out != nullptr) {
+      out[*count] = static_cast<std::uint8_t>(value);
+    }
+    ++*count;
+    at = SkipSpaces(at, end);
+    if (at < end && *at == ',') {
+      at = SkipSpaces(at + 1, end);
     }
   }
-  *at = text.Position();
-  return text.Closed() && same && name[i] == 0;
+}
+
+// Where the data of a value line starts, after its name and '=', or null
+// when the line gives no value.
+const char* ValueDataOf(const char* line, const char* end) {
+  const char* at = SkipBlanks(line, end);
+  if (at < end && *at == '@') {
+    ++at;
+  } else if (at < end && *at == '"') {
+    EscapedText name(at + 1, end, '"');
+    char16_t unit = 0;
+    while (name.Next(&unit)) {
+    }
+    if (!name.Closed()) {
+      return nullptr;
+    }
+    at = name.Position();
+  } else {
+    return nullptr;
+  }
+  at = SkipSpaces(at, end);
+  return at < end && *at == '=' ? SkipSpaces(at + 1, end) : nullptr;
+}
+
+// Whether data (just after '=') is of a hex form: where its items start.
+const char* HexItemsOf(const char* at, const char* end) {
+  if (Consume(&at, end, "hex:")) {
+    return at;
+  }
+  if (!Consume(&at, end, "hex(")) {
+    return nullptr;
+  }
+  ReadStrtoul(&at, end);
+  return Consume(&at, end, "):") ? at : nullptr;
 }
 
 // The data of one value, from just after '=' to the end of its lines.
@@ -65,27 +160,24 @@ class ValueData {
   // Parses the form of the data; a form Wine does not read leaves the value
   // empty and of type 0.
   ValueData(const char* at, const char* end) : end_(end) {
-    at = SkipBlanks(at, LineEnd(at, end));
+    at = SkipSpaces(at, LineEnd(at, end));
     std::uint32_t number = 0;
-    // Each form is tried from the start of the data.
-    const char* str = at;
-    const char* dword = at;
-    const char* hex = at;
-    const char* typed_hex = at;
+    const char* str = at;  // each form is tried from the start of the data
+    const char* items = HexItemsOf(at, end);
     if (at < end && *at == '"') {
-      Set(Form::kString, 1, at + 1);
-    } else if (Consume(&str, end, "str(") && ReadHexNumber(&str, end, &number) &&
-               Consume(&str, end, "):\"") && IsStringType(number)) {
+      Set(Form::kString, kTypeString, at + 1);
+    } else if (Consume(&str, end, "str:\"")) {
+      Set(Form::kString, kTypeString, str);
+    } else if (Consume(&str, end, "str(") && ReadHexDigits(&str, end, &number) &&
+               Consume(&str, end, "):\"") && (number == kTypeExpand || number == kTypeMulti)) {
       Set(Form::kString, number, str);
-    } else if (Consume(&dword, end, "dword:") && ReadHexNumber(&dword, end, &number)) {
+    } else if (Consume(&str, end, "dword:")) {
       form_ = Form::kDword;
       type_ = kTypeDword;
-      dword_ = number;
-    } else if (Consume(&hex, end, "hex:")) {
-      Set(Form::kHex, kTypeBinary, hex);
-    } else if (Consume(&typed_hex, end, "hex(") && ReadHexNumber(&typed_hex, end, &number) &&
-               Consume(&typed_hex, end, "):")) {
-      Set(Form::kHex, number, typed_hex);
+      dword_ = ReadStrtoul(&str, end);
+    } else if (items != nullptr) {
+      const char* typed = at;
+      Set(Form::kHex, Consume(&typed, end, "hex(") ? ReadStrtoul(&typed, end) : kTypeBinary, items);
     }
     if (form_ != Form::kEmpty && !Decode(nullptr, &size_)) {
       form_ = Form::kEmpty;
@@ -155,36 +247,19 @@ class ValueData {
     return text.Closed();
   }
 
-  // Pairs of hex digits separated by commas; a line ending in '\' goes on
-  // at the first non-blank of the next line.
+  // The items line by line; a line that goes on needs a next line, whatever
+  // it holds, and its items start at its first byte that is not blank.
   bool DecodeHex(std::uint8_t* out, std::uint64_t* count) const {
-    const char* at = start_;
-    const char* line_end = LineEnd(at, end_);
-    for (;;) {
-      if (at < line_end && *at == '\\' && SkipBlanks(at + 1, line_end) == line_end) {
-        if (line_end == end_) {
-          return true;
-        }
-        at = SkipBlanks(line_end + 1, LineEnd(line_end + 1, end_));
-        line_end = LineEnd(at, end_);
-        continue;
+    for (const char* at = start_;;) {
+      const char* line_end = LineEnd(at, end_);
+      HexLine line = ReadHexLine(at, line_end, out, count);
+      if (line != HexLine::kGoesOn) {
+        return line == HexLine::kEnd;
       }
-      if (at == line_end || (*at == '\r' && at + 1 == line_end)) {
-        return true;
-      }
-      if (line_end - at < 2 || HexValue(at[0]) < 0 || HexValue(at[1]) < 0) {
+      if (line_end == end_) {
         return false;
       }
-      if (out != nullptr) {
-        out[*count] = static_cast<std::uint8_t>(HexValue(at[0]) * 16 + HexValue(at[1]));
-      }
-      ++*count;
-      at += 2;
-      if (at < line_end && *at == ',') {
-        ++at;
-      } else if (at < line_end && *at != '\\' && *at != '\r') {
-        return false;
-      }
+      at = SkipSpaces(line_end + 1, LineEnd(line_end + 1, end_));
     }
   }
 
@@ -198,55 +273,94 @@ class ValueData {
 
 }  // namespace
 
-platform::Status QueryRegistryValue(const char* lines, std::size_t size, const char16_t* value_name,
-                                    std::uint32_t* type, std::uint8_t* data,
-                                    std::uint32_t* data_size) {
-  const char* end = lines + size;
-  // A name given twice: the later line wins, as when Wine loads the file.
-  const char* value_data = nullptr;
-  for (const char* line = lines; line < end;) {
-    const char* line_end = LineEnd(line, end);
-    const char* at = SkipBlanks(line, line_end);
-    if (at < line_end && (*at == '"' || *at == '@') && NameMatches(&at, line_end, value_name)) {
-      at = SkipBlanks(at, line_end);
-      if (at < line_end && *at == '=') {
-        value_data = at + 1;
-      }
-    }
-    line = line_end + 1;
+bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
+  const char* end = line + size;
+  const char* last = end;
+  while (last > line && IsSpace(last[-1])) {
+    --last;
   }
-  if (value_data == nullptr) {
-    return platform::kFileNotFound;
+  if (last == line || last[-1] != '\\') {
+    return false;  // most lines: no need to read them
   }
+  const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
+  if (!continuation && items != nullptr) {
+    items = HexItemsOf(items, end);
+  }
+  std::uint64_t count = 0;
+  return items != nullptr && ReadHexLine(items, end, nullptr, &count) == HexLine::kGoesOn;
+}
 
-  ValueData value(value_data, end);
+NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
+                         const char** data) {
+  // An escape or a UTF-8 sequence is at most this long: a unit decoded
+  // closer than this to the end of a line's known bytes may still change.
+  constexpr std::ptrdiff_t kLongestSequence = 8;
+  const char* at = SkipBlanks(line, end);
+  if (at == end) {
+    return whole ? NameMatch::kNo : NameMatch::kUnknown;
+  }
+  if (*at == '@') {
+    if (name[0] != 0) {
+      return NameMatch::kNo;
+    }
+    ++at;
+  } else if (*at == '"') {
+    EscapedText text(at + 1, end, '"');
+    std::size_t i = 0;
+    char16_t unit = 0;
+    for (;;) {
+      bool more = text.Next(&unit);
+      if (!whole && end - text.Position() < kLongestSequence) {
+        return NameMatch::kUnknown;
+      }
+      if (!more) {
+        break;
+      }
+      if (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i])) {
+        return NameMatch::kNo;
+      }
+      ++i;
+    }
+    if (!text.Closed() || name[i] != 0) {
+      return NameMatch::kNo;
+    }
+    at = text.Position();
+  } else {
+    return NameMatch::kNo;
+  }
+  at = SkipSpaces(at, end);
+  if (at == end) {
+    return whole ? NameMatch::kNo : NameMatch::kUnknown;
+  }
+  if (*at != '=') {
+    return NameMatch::kNo;
+  }
+  *data = at + 1;
+  return NameMatch::kYes;
+}
+
+platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                               std::uint8_t* out, std::uint32_t* size) {
+  ValueData value(data, end);
   *type = value.Type();
-  std::uint32_t room = *data_size;
+  std::uint32_t room = *size;
   if (value.Size() > room) {
-    *data_size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
+    *size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
     return platform::kMoreData;
   }
   auto stored = static_cast<std::uint32_t>(value.Size());
-  *data_size = stored;
-  if (data == nullptr) {
+  *size = stored;
+  if (out == nullptr) {
     return platform::kSuccess;
   }
-  value.CopyTo(data);
+  value.CopyTo(out);
   // A lone byte is never a terminator; otherwise the last two bytes are.
-  bool terminated = stored >= 2 && data[stored - 2] == 0 && data[stored - 1] == 0;
+  bool terminated = stored >= 2 && out[stored - 2] == 0 && out[stored - 1] == 0;
   if (IsStringType(value.Type()) && stored != 0 && !terminated && room - stored >= 2) {
-    data[stored] = 0;
-    data[stored + 1] = 0;
+    out[stored] = 0;
+    out[stored + 1] = 0;
   }
   return platform::kSuccess;
-}
-
-bool ValueLineGoesOn(const char* line, std::size_t size) {
-  const char* end = line + size;
-  while (end > line && (end[-1] == ' ' || end[-1] == '\t')) {
-    --end;
-  }
-  return end > line && end[-1] == '\\';
 }
 
 }  // namespace installstats::wine_prefix

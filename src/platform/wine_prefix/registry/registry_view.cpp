@@ -13,14 +13,15 @@ Status OpenMachineKeyInView(const char16_t* sub_key, RegistryView view, Registry
 
 Status FindRegistryKind(bool* win64) {
   *win64 = false;
-  wine_prefix::LineReader file;
+  wine_prefix::RegistryFile file;
   Status status = wine_prefix::OpenRegistryFile(&file);
   if (status != kSuccess) {
     return status;
   }
+  wine_prefix::LineReader lines(&file);
   wine_prefix::KeyRecords records;
   bool at_section = false;
-  switch (records.ReadHeader(&file, &at_section)) {
+  switch (records.ReadHeader(&lines, &at_section)) {
     case wine_prefix::KeyRecords::Read::kDone:
       *win64 = records.Wow64();
       return kSuccess;
