@@ -2,7 +2,8 @@
 // system.reg holds it. Opening a key reads the file once, from start to end;
 // the open key keeps the file and where the key's sections lie, and a query
 // reads those sections again. A query that finds them changed looks the key
-// up again: each result is one that some state of the file gives.
+// up again, so that a result is one that some state of the file gives (the
+// README tells the one rare case of a writer in place that it cannot tell).
 #include <cstdlib>
 #include <new>
 #include <string>
