@@ -121,7 +121,7 @@ std::uint32_t IniFileReader::Finish(const char16_t* default_text) {
 bool ReadIniFile(const char* host_path, IniFileReader* reader) {
   RegularFile file;
   GrowableBuffer<std::uint8_t> bytes;
-  if (!file.Open(host_path) || !bytes.Reserve(kReadBytes)) {
+  if (file.Open(host_path) != RegularFile::Opened::kOpened || !bytes.Reserve(kReadBytes)) {
     return false;
   }
   for (std::uint64_t left = file.Size() & 0xFFFFFFFFu; left != 0;) {

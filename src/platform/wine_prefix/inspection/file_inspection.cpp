@@ -8,6 +8,7 @@
 #include "platform/inspection.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/ini/ini_file.h"
 #include "platform/wine_prefix/paths/windows_path.h"
 
@@ -24,7 +25,7 @@ bool IsDriveRoot(const char16_t* path) {
 
 bool Resolve(const char16_t* path, wine_prefix::HostPath* file) {
   wine_prefix::HostPath prefix;
-  if (!wine_prefix::FindPrefix(&prefix)) {
+  if (wine_prefix::LocatePrefix(&prefix) != wine_prefix::PrefixLocation::kFound) {
     return false;
   }
   if (IsDriveRoot(path)) {
@@ -46,7 +47,7 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
   std::memcpy(host_path, file.CStr(), length);
   host_path[length] = '\0';
   struct stat status;
-  if (stat(file.CStr(), &status) != 0) {
+  if (wine_prefix::kSystemCalls.stat(file.CStr(), &status) != 0) {
     return PathKind::kAbsent;
   }
   if (S_ISREG(status.st_mode)) {
