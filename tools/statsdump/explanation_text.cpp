@@ -143,7 +143,7 @@ std::string MissingText(const IniFileFacts& file) {
   const std::string part = Utf16ToUtf8(missing.part);
   switch (missing.kind) {
     case MissingKind::kTooLong:
-      return "the path is " + Count(file.form.full_path.size(), "unit") + " long, and no path of " +
+      return "the path is " + Count(missing.part.size(), "unit") + " long, and no path of " +
              std::to_string(kFullPathLimit) + " units or more names a file";
     case MissingKind::kDeviceName:
       return file.form.form == PathForm::kDevice ? part + " names a device, not a folder"

@@ -306,6 +306,17 @@ check "device name" \
   'ini file  C:\ProgramData\CON\Quelt\quelt5.ini: not found: CON is a device name, which no folder has' \
   -- ini_file.missing='"device name"' ini_file.missing_part='"CON"'
 
+# The library's device names, CONIN$ and CONOUT$ among them, each cut at
+# its first '.' or ':'.
+set_folder 'C:\ProgramData\conin$\Quelt'
+check "console device name" \
+  'ini file  C:\ProgramData\conin$\Quelt\quelt5.ini: not found: conin$ is a device name, which no folder has' \
+  -- ini_file.missing='"device name"' ini_file.missing_part='"conin$"'
+set_folder 'C:\ProgramData\Com1 :log\Quelt'
+check "device name cut at a colon" \
+  'ini file  C:\ProgramData\Com1 :log\Quelt\quelt5.ini: not found: Com1 :log is a device name, which no folder has' \
+  -- ini_file.missing='"device name"' ini_file.missing_part='"Com1 :log"'
+
 set_folder '\\.\NUL'
 check "device namespace" \
   'folder    \\.\NUL: a path in the device namespace' \

@@ -15,9 +15,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-// A full path of this many units or more names no file (MAX_PATH).
-constexpr std::size_t kFullPathLimit = 260;
-
 // A host path ("/...") of this many units or more stays a path from the root
 // of C: instead of moving to the drive that holds it.
 constexpr std::size_t kHostPathLimit = 252;
