@@ -22,6 +22,9 @@ struct State {
   std::size_t failing_number = 0;
   bool from_then_on = false;
   int error = EIO;
+  std::string matched_function;  // FailCallsOn's calls, "" for none
+  std::string matched_end;
+  int matched_error = EIO;
   std::map<int, std::string> descriptors;  // what each open descriptor names
   std::map<DIR*, int> listings;            // each open listing's descriptor
 };
@@ -36,15 +39,19 @@ bool Fails(const char* function, std::string subject) {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
   const std::size_t number = state.log.size() + 1;
-  const bool fails =
+  const bool numbered =
       state.failing_number != 0 &&
       (number == state.failing_number || (state.from_then_on && number > state.failing_number));
-  state.log.push_back(Call{function, std::move(subject), fails});
-  if (fails) {
+  const bool matched = !state.matched_function.empty() && state.matched_function == function &&
+                       subject.size() >= state.matched_end.size() &&
+                       subject.compare(subject.size() - state.matched_end.size(),
+                                       state.matched_end.size(), state.matched_end) == 0;
+  state.log.push_back(Call{function, std::move(subject), numbered || matched});
+  if (numbered || matched) {
     ++state.failed;
-    errno = state.error;
+    errno = numbered ? state.error : state.matched_error;
   }
-  return fails;
+  return numbered || matched;
 }
 
 std::string NameOf(int descriptor) {
@@ -95,10 +102,11 @@ int OpenAt(int folder, const char* name, int flags) {
 
 int Close(int descriptor) {
   const bool fails = Fails("close", NameOf(descriptor));
+  const int error = errno;
   Closed(descriptor);
   const int result = ::close(descriptor);
   if (fails) {
-    errno = Shared().error;
+    errno = error;
     return -1;
   }
   return result;
@@ -143,6 +151,7 @@ struct dirent* NextEntry(DIR* listing) {
 
 int CloseListing(DIR* listing) {
   const bool fails = Fails("closedir", NameOf(listing));
+  const int error = errno;
   {
     State& state = Shared();
     std::lock_guard<std::mutex> hold(state.lock);
@@ -154,7 +163,7 @@ int CloseListing(DIR* listing) {
   }
   const int result = ::closedir(listing);
   if (fails) {
-    errno = Shared().error;
+    errno = error;
     return -1;
   }
   return result;
@@ -177,6 +186,15 @@ void Reset() {
   state.failed = 0;
   state.failing_number = 0;
   state.from_then_on = false;
+  state.matched_function.clear();
+}
+
+void FailCallsOn(const std::string& function, const std::string& subject_end, int error) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.matched_function = function;
+  state.matched_end = subject_end;
+  state.matched_error = error;
 }
 
 void FailCall(std::size_t number, Failure failure, int error) {

@@ -27,6 +27,10 @@ void Reset();
 // the same, as Linux does. 0 fails none.
 void FailCall(std::size_t number, Failure failure = Failure::kOnce, int error = EIO);
 
+// Makes every call of `function` whose subject (see Call) ends with
+// subject_end fail with `error`, whatever its number, until Reset.
+void FailCallsOn(const std::string& function, const std::string& subject_end, int error = EIO);
+
 // One call made since Reset: the function's name ("open", "read", ...) and
 // what it was about: the host path it named (for a call on a descriptor or
 // a listing, the path that was opened; for openat and fstatat, the folder's

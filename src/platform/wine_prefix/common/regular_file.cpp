@@ -20,7 +20,11 @@ RegularFile::Opened RegularFile::Open(const char* host_path) {
   int descriptor = kSystemCalls.open(host_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) {
     // Only a name that leads to nothing says that there is no file.
-    return errno == ENOENT || errno == ENOTDIR ? Opened::kAbsent : Opened::kFailed;
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return Opened::kAbsent;
+    }
+    error_ = errno;
+    return Opened::kFailed;
   }
   struct stat status;
   // A folder, FIFO or device is no file to read: as if there were none.
@@ -28,6 +32,7 @@ RegularFile::Opened RegularFile::Open(const char* host_path) {
                   : !S_ISREG(status.st_mode)                   ? Opened::kAbsent
                                                                : Opened::kOpened;
   if (opened != Opened::kOpened) {
+    error_ = opened == Opened::kFailed ? errno : 0;
     kSystemCalls.close(descriptor);
     return opened;
   }
@@ -48,6 +53,7 @@ bool RegularFile::Read(void* bytes, std::size_t room, std::size_t* count) {
       return true;
     }
     if (errno != EINTR) {
+      error_ = errno;
       return false;
     }
   }

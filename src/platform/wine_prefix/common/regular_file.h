@@ -23,6 +23,9 @@ class RegularFile {
   enum class Opened { kOpened, kAbsent, kFailed };
   [[nodiscard]] Opened Open(const char* host_path);
   bool IsOpen() const { return descriptor_ >= 0; }
+  // The host's error number (errno) of the last Open that gave kFailed or
+  // the last Read that failed; 0 when none did.
+  int Error() const { return error_; }
   // The size the file reported when it was opened.
   std::uint64_t Size() const { return size_; }
 
@@ -48,6 +51,7 @@ class RegularFile {
  private:
   int descriptor_ = -1;
   std::uint64_t size_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace installstats::wine_prefix

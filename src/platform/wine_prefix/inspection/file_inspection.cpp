@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/inspection.h"
@@ -64,14 +65,19 @@ void FindPathRules(PathRules* rules) {
   std::memcpy(rules->current_folder, kDriveRoot, sizeof kDriveRoot);
 }
 
-SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words) {
+  error_words[0] = '\0';
   wine_prefix::HostPath file;
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
   }
   // The bytes the INI read takes, read as it reads them.
   wine_prefix::IniFileReader reader(section);
-  if (!wine_prefix::ReadIniFile(file.CStr(), &reader)) {
+  int error = 0;
+  if (!wine_prefix::ReadIniFile(file.CStr(), &reader, &error)) {
+    if (error != 0) {
+      std::snprintf(error_words, kErrorWordsRoom, "%s", std::strerror(error));
+    }
     return SectionPresence::kUnreadable;
   }
   reader.Finish(nullptr);

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/regular_file.h"
 #include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/registry/registry_view.h"
 
@@ -101,6 +102,22 @@ void FindServer(const char* prefix, RegistrySource* source) {
   source->server_running = ServerHoldsLock(folder);
 }
 
+// The host's words for why the file at path, which is there, cannot be read
+// through to its end, into words (kErrorWordsRoom bytes); "" when it can be,
+// or when there is no file.
+void FindReadError(const char* path, char* words) {
+  words[0] = '\0';
+  wine_prefix::RegularFile file;
+  bool read = file.Open(path) == wine_prefix::RegularFile::Opened::kOpened;
+  for (std::size_t count = 1; read && count != 0;) {
+    char bytes[16 * 1024];
+    read = file.Read(bytes, sizeof bytes, &count);
+  }
+  if (file.Error() != 0) {
+    std::snprintf(words, kErrorWordsRoom, "%s", std::strerror(file.Error()));
+  }
+}
+
 }  // namespace
 
 void FindRegistrySource(RegistrySource* source) {
@@ -123,7 +140,9 @@ void FindRegistrySource(RegistrySource* source) {
     return;
   }
   CopyCut(prefix.CStr(), source->file);
-  source->file_readable = FindRegistryKind(&source->win64) == kSuccess;
+  FindReadError(prefix.CStr(), source->file_error);
+  source->file_readable =
+      source->file_error[0] == '\0' && FindRegistryKind(&source->win64) == kSuccess;
 }
 
 KeyInView FindMachineKeyIn64BitView(const char16_t* sub_key) {
