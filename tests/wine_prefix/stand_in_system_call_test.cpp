@@ -124,7 +124,7 @@ std::set<Outcome> Allowed(Failure failure) {
   }
   const bool registry = variables == 1;
   const bool closing = failed->function == "close" || failed->function == "closedir";
-  if (once && (closing || failed->function == "clock_gettime")) {
+  if (once && (closing || failed->function == "clock_gettime" || failed->function == "getrandom")) {
     return {kCorrect};
   }
   if (registry) {

@@ -4,6 +4,7 @@
 #include "failing_system_calls.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -177,6 +178,10 @@ int Clock(clockid_t clock, struct timespec* now) {
   return Fails("clock_gettime", "") ? -1 : ::clock_gettime(clock, now);
 }
 
+ssize_t Random(void* bytes, std::size_t count, unsigned flags) {
+  return Fails("getrandom", "") ? -1 : ::getrandom(bytes, count, flags);
+}
+
 }  // namespace
 
 void Reset() {
@@ -252,7 +257,7 @@ extern const SystemCalls kSystemCalls = {
     failing_system_calls::Read,         failing_system_calls::Seek,
     failing_system_calls::OpenListing,  failing_system_calls::NextEntry,
     failing_system_calls::CloseListing, failing_system_calls::Variable,
-    failing_system_calls::Clock,
+    failing_system_calls::Clock,        failing_system_calls::Random,
 };
 
 }  // namespace installstats::wine_prefix

@@ -34,7 +34,8 @@ void FailCallsOn(const std::string& function, const std::string& subject_end, in
 // One call made since Reset: the function's name ("open", "read", ...) and
 // what it was about: the host path it named (for a call on a descriptor or
 // a listing, the path that was opened; for openat and fstatat, the folder's
-// path, "/" and the name), the variable for getenv, "" for the clock.
+// path, "/" and the name), the variable for getenv, "" for the clock and
+// getrandom.
 struct Call {
   std::string function;
   std::string subject;

@@ -1,5 +1,6 @@
 // The stand-in's system calls as the library makes them: the host's own.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ extern const SystemCalls kSystemCalls = {
     ::closedir,
     [](const char* name) -> const char* { return std::getenv(name); },
     ::clock_gettime,
+    ::getrandom,
 };
 
 }  // namespace installstats::wine_prefix

@@ -1,4 +1,5 @@
-// The host's file, clock and environment calls, as the stand-in makes them:
+// The host's file, clock, randomness and environment calls, as the
+// stand-in's operations make them:
 // through this one table and never directly, so that a test can link a table
 // of its own that fails each call in turn, as the test allocator fails each
 // allocation. Each entry behaves as the POSIX function of its name; open and
@@ -34,6 +35,7 @@ struct SystemCalls {
   // The variable's value, or null when it is unset.
   const char* (*getenv)(const char* name);
   int (*clock_gettime)(clockid_t clock, struct timespec* now);
+  ssize_t (*getrandom)(void* bytes, std::size_t count, unsigned flags);
 };
 
 extern const SystemCalls kSystemCalls;
