@@ -1,9 +1,9 @@
 // The host's file, clock, randomness and environment calls, as the
-// stand-in's operations make them:
-// through this one table and never directly, so that a test can link a table
-// of its own that fails each call in turn, as the test allocator fails each
-// allocation. Each entry behaves as the POSIX function of its name; open and
-// openat take no mode, as the stand-in never creates a file.
+// stand-in's operations make them: through this one table and never
+// directly, so that a test can link a table of its own that fails each call
+// in turn, as the test allocator fails each allocation. Each entry behaves
+// as the POSIX function of its name; open and openat take no mode, as the
+// stand-in never creates a file.
 //
 // The library's table is host_system_calls.cpp, a member of the archive of
 // its own: a program whose objects define kSystemCalls (the tests' failing

@@ -23,7 +23,8 @@ constexpr std::size_t kLinkMarkLength = sizeof(kLinkMark) - 1;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
-  if (kSystemCalls.getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed))) {
+  if (kSystemCalls.getrandom(&seed, sizeof(seed), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(sizeof(seed))) {
     timespec now{};
     kSystemCalls.clock_gettime(CLOCK_MONOTONIC, &now);
     seed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
