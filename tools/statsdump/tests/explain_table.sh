@@ -220,8 +220,8 @@ check "healthy" \
   value.type='"REG_SZ"' value.bytes=42 value.room=1040 value.units=20 value.terminated=true \
   value.units_after_nul=0 value.odd_size=false folder.form='"full"' folder.resolved_against=null \
   ini_file.found=true ini_file.kind='"file"' ini_file.missing=null setting.value='"5.2.0.1184"' \
-  setting.units=10 setting.cut=null setting.empty_because=null \
-  result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
+  setting.units=10 setting.cut=null setting.empty_because=null setting.read_error=null \
+  source.system_reg_error=null result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
 
 # The data as stored, every unit counted: units after the terminator, and
 # (natively: Wine's reg stores a terminator after it) an odd last byte.
@@ -454,7 +454,14 @@ if [ "$platform" = native ]; then
   WINEPREFIX='' HOME=$work/home check "prefix without system.reg, from HOME" \
     "registry  the prefix $work/home/.wine (from \$HOME) has no readable system.reg" \
     -- source.prefix_named_by='"HOME"' "source.prefix=\"$work/home/.wine\"" \
-    source.prefix_exists=true source.system_reg_readable=false
+    source.prefix_exists=true source.system_reg_readable=false source.system_reg_error=null
+  # A system.reg that is there but cannot be read: /proc/self/mem is a
+  # regular file whose first bytes no process can read.
+  mkdir -p "$work/unreadable"
+  ln -sfn /proc/self/mem "$work/unreadable/system.reg"
+  WINEPREFIX=$work/unreadable check "system.reg that cannot be read" \
+    "registry  cannot read $work/unreadable/system.reg: Input/output error" \
+    -- 'source.system_reg_error="Input/output error"' source.system_reg_readable=false
   WINEPREFIX='' HOME='' check "no prefix named" \
     'registry  no Wine prefix: neither WINEPREFIX nor HOME is set' \
     -- source.prefix_named_by=null source.prefix=null source.system_reg=null
