@@ -330,6 +330,12 @@ check "path too long" \
   'result    TestID=' \
   -- ini_file.missing='"too long"' ini_file.full_path_units=264 ini_file.missing_part=null
 
+# The limit holds for the full form of a \\?\ path too.
+set_folder "\\\\?\\$long_folder"
+check "verbatim path too long" \
+  "ini file  \\\\?\\$long_folder\\quelt5.ini: not found: the path is 268 units long, and no path of 260 units or more names a file" \
+  -- ini_file.missing='"too long"' ini_file.full_path_units=268
+
 set_folder 'C:\ProgramData\Missing\Data'
 check "INI folder missing" \
   'ini file  C:\ProgramData\Missing\Data\quelt5.ini: not found: the folder C:\ProgramData\Missing does not exist (C:\ProgramData exists, without Missing)' \
