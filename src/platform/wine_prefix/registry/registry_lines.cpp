@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/common/text.h"
 
 namespace installstats::wine_prefix {
@@ -16,7 +17,7 @@ long RegistryFile::Read(char* at, std::size_t room) {
 SourceState RegistryFile::State() {
   RegularFile::Stamp stamp{};
   timespec now{};
-  if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
+  if (!file_.StampNow(&stamp) || kSystemCalls.clock_gettime(CLOCK_REALTIME, &now) != 0) {
     return SourceState{{0, 0, 0, 0}, false};
   }
   // A change stamps the file by a clock that runs at most a tick (a few
