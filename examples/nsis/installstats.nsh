@@ -1,33 +1,30 @@
 ; installstats.nsh: reads an item through installstats.dll's own three
 ; functions (CreateStats, GetNextStatsItem, FreeStats) with System::Call, for
 ; installers that ship the DLL rather than the nsInstallStats plug-in (which
-; is simpler: nsInstallStats::GetItem "TestID", then Pop $0).
+; is simpler: nsInstallStats::GetItem "TestID", then Pop $0). The archive's
+; nsis/README.md shows both in full.
 ;
 ; In a section or function of an installer of any target (x86-ansi,
-; x86-unicode, amd64-unicode):
+; x86-unicode, amd64-unicode), with this file included at the top:
 ;
-;   !include "installstats.nsh"
-;   ...
 ;   InitPluginsDir
-;   File "/oname=$PLUGINSDIR\installstats.dll" "path\${INSTALLSTATS_DLL_ARCH}\installstats.dll"
+;   File "/oname=$PLUGINSDIR\installstats.dll" "DIR\${INSTALLSTATS_DLL_ARCH}\installstats.dll"
 ;   ${InstallStatsGetItem} "$PLUGINSDIR\installstats.dll" "TestID" $0
-;   ${If} ${Errors}
-;     ${If} $0 == ""
-;       ; no such item: the product is not installed here
-;     ${Else}
-;       ; $0 says what went wrong: the DLL did not load, lacks an export, or
-;       ; CreateStats returned null
-;     ${EndIf}
-;   ${Else}
-;     ; $0 holds the item's value, which may be empty
-;   ${EndIf}
 ;
-; The DLL must match the installer: the x86 DLL for x86-ansi and x86-unicode,
-; the x64 DLL for amd64-unicode: INSTALLSTATS_DLL_ARCH is x86 or x64 for the
-; target, the folder of the archive that holds its DLL. A DLL that does not
-; match does not load. Both DLLs read the 32-bit registry view. In an x86-ansi
-; installer the value is converted to the ANSI code page. Registers, the
-; stack and $OUTDIR are left as they were.
+; InitPluginsDir makes the temporary folder $PLUGINSDIR, and File packs the
+; DLL into the installer and extracts it there when the section runs; DIR is
+; where the archive was unpacked. INSTALLSTATS_DLL_ARCH is x86 or x64 for the
+; target, the archive's folder of the DLL the installer can load: the x86 DLL
+; for x86-ansi and x86-unicode, the x64 DLL for amd64-unicode. A DLL that
+; does not match does not load. Both DLLs read the 32-bit registry view.
+;
+; The macro clears the error flag and sets it when there is no such item ($0
+; empty: the product is not installed here) or when the DLL could not be used
+; ($0 says why: it did not load, lacks an export, or CreateStats returned
+; null). An item with an empty value (a missing or locked quelt5.ini, a
+; missing setting) leaves the flag clear. A value has at most 519 characters.
+; In an x86-ansi installer it is converted to the ANSI code page. Registers,
+; the stack and $OUTDIR are left as they were.
 
 !ifndef INSTALLSTATS_NSH_INCLUDED
 !define INSTALLSTATS_NSH_INCLUDED

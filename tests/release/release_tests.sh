@@ -73,7 +73,7 @@ case $step in
       msi/wix/README.md msi/wix/example.wxs
       msi/x64/InstallStatsCA.dll:x86-64 msi/x86/InstallStatsCA.dll:i386
       nsis/Examples/installstats/example.nsi nsis/Examples/installstats/example_dll.nsi
-      nsis/Include/installstats.nsh
+      nsis/Include/installstats.nsh nsis/README.md
       nsis/Plugins/amd64-unicode/nsInstallStats.dll:x86-64
       nsis/Plugins/x86-ansi/nsInstallStats.dll:i386
       nsis/Plugins/x86-unicode/nsInstallStats.dll:i386
