@@ -77,10 +77,11 @@ case $step in
       msi/wix/README.md msi/wix/example.wxs
       msi/x64/InstallStatsCA.dll:x86-64 msi/x86/InstallStatsCA.dll:i386
       nsis/Examples/installstats/example.nsi nsis/Examples/installstats/example_dll.nsi
-      nsis/Include/installstats.nsh nsis/README.md
+      nsis/Include/installstats.nsh
       nsis/Plugins/amd64-unicode/nsInstallStats.dll:x86-64
       nsis/Plugins/x86-ansi/nsInstallStats.dll:i386
       nsis/Plugins/x86-unicode/nsInstallStats.dll:i386
+      nsis/README.md
       x64/installstats.def x64/installstats.dll:x86-64 x64/installstats.lib
       x64/libinstallstats.dll.a x64/statsdump.exe:x86-64
       x86/installstats.def x86/installstats.dll:i386 x86/installstats.lib
