@@ -23,8 +23,9 @@
 ; ($0 says why: it did not load, lacks an export, or CreateStats returned
 ; null). An item with an empty value (a missing or locked quelt5.ini, a
 ; missing setting) leaves the flag clear. A value has at most 519 characters.
-; In an x86-ansi installer it is converted to the ANSI code page. Registers,
-; the stack and $OUTDIR are left as they were.
+; In an x86-ansi installer it is converted to the ANSI code page, a character
+; the code page lacks as "?" and never as a look-alike, and cut only between
+; whole characters. Registers, the stack and $OUTDIR are left as they were.
 
 !ifndef INSTALLSTATS_NSH_INCLUDED
 !define INSTALLSTATS_NSH_INCLUDED
@@ -49,6 +50,48 @@
   Pop ${RESULT}
 !macroend
 !define InstallStatsGetItem `!insertmacro InstallStatsGetItemCall`
+
+; $5 = the UTF-16 text at $R2 in the ANSI code page, for an x86-ansi
+; installer, where System's own conversion would give look-alikes (a
+; full-width backslash as "\"). WC_NO_BEST_FIT_CHARS makes a character that
+; the code page lacks its default character, "?"; code pages that refuse the
+; flag, UTF-8 among them, have no look-alikes to give. A count of units is
+; converted, one unit fewer (and never half a surrogate pair) until the
+; bytes fit NSIS's string, so that no character is cut in two.
+!macro InstallStatsAnsiValue_
+  System::Call "kernel32::lstrlenW(p R2) i .R4" ; units converted
+  StrCpy $R5 0x400 ; WC_NO_BEST_FIT_CHARS
+  ${Do}
+    System::Call "kernel32::WideCharToMultiByte(i 0, i R5, p R2, i R4, p 0, i 0, p 0, p 0) i .R6"
+    ${If} $R6 = 0
+    ${AndIf} $R4 > 0
+    ${AndIf} $R5 <> 0
+      StrCpy $R5 0
+      ${Continue}
+    ${EndIf}
+    ${If} $R6 < ${NSIS_MAX_STRLEN}
+      ${ExitDo}
+    ${EndIf}
+    IntOp $R4 $R4 - 1
+    ${If} $R4 > 0
+      IntOp $R7 $R4 - 1
+      IntOp $R7 $R7 * 2
+      IntPtrOp $R7 $R2 + $R7
+      System::Call "*$R7(&i2 .R8)"
+      IntOp $R8 $R8 & 0xFFFF
+      ${If} $R8 >= 0xD800
+      ${AndIf} $R8 <= 0xDBFF
+        IntOp $R4 $R4 - 1 ; a high surrogate goes with its pair
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+  IntOp $R7 $R6 + 1
+  System::Alloc $R7 ; zeroed: the NUL after the bytes
+  Pop $R7
+  System::Call "kernel32::WideCharToMultiByte(i 0, i R5, p R2, i R4, p R7, i R6, p 0, p 0)"
+  System::Call "kernel32::lstrcpynA(m .r5, p R7, i ${NSIS_MAX_STRLEN})"
+  System::Free $R7
+!macroend
 
 ; On the stack: the item's name on top of the DLL's path. Leaves the value
 ; under a found flag, 1 or 0; when not found, the value is empty for "no such
@@ -89,9 +132,15 @@
           ; Both pointers are null when the library lacked memory for the
           ; item's texts: such an item is passed over.
           ${If} $R1 P<> 0
-            System::Call "kernel32::lstrcpynW(w .R3, p R1, i ${NSIS_MAX_STRLEN})"
-            ${If} $R3 S== $1
-              System::Call "kernel32::lstrcpynW(w .r5, p R2, i ${NSIS_MAX_STRLEN})"
+            ; Compared as UTF-16, so that no name matches through a
+            ; conversion to the ANSI code page.
+            System::Call "kernel32::lstrcmpW(w r1, p R1) i .R3"
+            ${If} $R3 = 0
+              !if ${NSIS_CHAR_SIZE} > 1
+                System::Call "kernel32::lstrcpynW(w .r5, p R2, i ${NSIS_MAX_STRLEN})"
+              !else
+                !insertmacro InstallStatsAnsiValue_
+              !endif
               StrCpy $6 1
               ${ExitDo}
             ${EndIf}

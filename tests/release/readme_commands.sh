@@ -226,6 +226,13 @@ installed $value
 absent none
 no_ini TestID=
 ROWS
+# Characters that the ANSI code page (Wine's 1252 here) lacks, one of them
+# a look-alike of "\" and one of ".": "?" for each in an x86-ansi installer
+# through installstats.nsh.
+{ printf '\xff\xfe'; printf '[Common]\r\nCompatibleInstall=a＼b．c\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
+  >"$WINEPREFIX/drive_c/ProgramData/Quelt/quelt5.ini"
+wine "$work/nsis-own-dll-x86-ansi.exe"
+expect_report "own folder, dll, x86-ansi, look-alikes" "TestID=a?b?c" "$work/nsis-own-dll-x86-ansi.txt"
 product installed
 ran $nsis_readme 2
 ran $nsis_readme 3
