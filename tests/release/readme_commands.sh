@@ -4,14 +4,14 @@
 # archive. A block is a command (sh: run by bash; bat: each line run by
 # Wine's cmd), a source snippet (c, cmake, nsis, xml: built into a program
 # or package that is then run), or a program's output (text: found in what
-# the commands around it printed). Each README's blocks are counted, so that
-# a block that no row below runs fails the step.
+# the commands around it printed). A README that is not read, or a block of
+# one that is not run, fails the step.
 
 unpack "$first" "$work/readme"
 archive=$work/readme/$top
 blocks=$work/readme-blocks
 rm -rf "$blocks"
-declare -A blocks_run=()
+declare -A readmes_read=() blocks_run=()
 
 # extract_blocks README: each fenced block of the archive's README (a path in
 # the archive) as $blocks/README/N.LANG, N counted from 1, its indentation
@@ -38,19 +38,19 @@ while at < len(lines):
     with open(f"{sys.argv[2]}/{count}.{language}", "w", encoding="utf-8") as out:
         out.write("\n".join(body) + "\n")
 PY
-  blocks_run[$1]=0
+  readmes_read[$1]=1
 }
 
 # block README N LANG: the path of that block, which must be of LANG.
 block() {
   local path=$blocks/$1/$2.$3
-  [ -f "$path" ] || fail "$1 has no block $2 of language $3: $(ls "$blocks/$1")"
+  [ -f "$path" ] || { echo "FAIL: $1 has no block $2 of language $3: $(ls "$blocks/$1")" >&2; exit 1; }
   echo "$path"
 }
 
 # ran README N: notes that block N of README has been run.
 ran() {
-  blocks_run[$1]=$((blocks_run[$1] + 1))
+  blocks_run[$1/$2]=1
   echo "ok: $1, block $2: $(head -1 "$blocks/$1/$2".* | cut -c1-90)"
 }
 
@@ -325,9 +325,13 @@ ran $inno_readme 2
 
 # Every block of every README, and no README left out.
 readmes=$(cd "$archive" && find . -name README.md | sed 's|^\./||' | LC_ALL=C sort)
+blocks_total=0
 for name in $readmes; do
-  [ -n "${blocks_run[$name]:-}" ] || fail "$name: no block of it is run"
-  count=$(find "$blocks/$name" -type f | wc -l)
-  [ "${blocks_run[$name]}" -eq "$count" ] || fail "$name: ${blocks_run[$name]} of its $count blocks run"
+  [ -n "${readmes_read[$name]:-}" ] || fail "$name: not read"
+  for path in "$blocks/$name"/*; do
+    number=$(basename "${path%.*}")
+    [ -n "${blocks_run[$name/$number]:-}" ] || fail "$name: block $number is not run"
+    blocks_total=$((blocks_total + 1))
+  done
 done
-echo "ok: every block of $(echo $readmes | wc -w) READMEs runs as written"
+echo "ok: all $blocks_total blocks of the $(echo $readmes | wc -w) READMEs run as written"
