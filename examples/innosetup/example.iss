@@ -4,8 +4,10 @@
 ;   TestID=<value>   when the product is installed
 ;   none             when it is not (the set has no item TestID)
 ;
-; Setup programs of Inno Setup are 32-bit, so this uses the x86 DLL, which
-; reads the 32-bit registry view on every Windows, as installers write it.
+; A 32-bit setup program uses the x86 DLL, which reads the 32-bit registry
+; view on every Windows, as installers write it. The pointers below are
+; 32-bit Cardinals: a 64-bit setup (SetupArchitecture=x64) needs the x64 DLL
+; and 64-bit fields.
 ; Build it with ISCC, giving the DLL's path if it is not the release
 ; archive's x86\installstats.dll beside this folder:
 ;
@@ -25,7 +27,7 @@
 
 [Setup]
 AppName=installstats Inno Setup example
-AppVersion=1.2.0
+AppVersion=1.3.0
 OutputBaseFilename=installstats-example
 CreateAppDir=no
 Uninstallable=no

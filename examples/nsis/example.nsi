@@ -7,12 +7,11 @@
 ;   installstats-example.exe [/REPORT=path\to\report.txt]
 ;
 ; TARGET is x86-unicode by default. makensis finds the plug-in in its own
-; Plugins folder (extract the archive's nsis/ folder over the NSIS
-; installation) or, while this file is still in the archive, in the
-; archive's nsis/Plugins; -DINSTALLSTATS_PLUGINS=DIR names another folder
-; holding one subfolder per target. Without /REPORT= the report is written
-; beside the installer, as installstats-example.txt. The exit code is 0
-; either way.
+; Plugins folder (nsis/README.md tells how it gets there) or, while this file
+; is still in the archive, in the archive's nsis/Plugins;
+; -DINSTALLSTATS_PLUGINS=DIR names another folder holding one subfolder per
+; target. Without /REPORT= the report is written beside the installer, as
+; installstats-example.txt. The exit code is 0 either way.
 
 !ifndef TARGET
   !define TARGET x86-unicode

@@ -16,7 +16,7 @@
 !endif
 Target ${TARGET}
 ; installstats.nsh: beside this file in a checkout, in nsis/Include in the
-; archive (and in NSIS's own Include folder once nsis/ is extracted over it).
+; archive (and in NSIS's own Include folder once copied there).
 !addincludedir "${__FILEDIR__}"
 !addincludedir "${__FILEDIR__}/../../Include"
 

@@ -1,33 +1,31 @@
 ; installstats.nsh: reads an item through installstats.dll's own three
 ; functions (CreateStats, GetNextStatsItem, FreeStats) with System::Call, for
 ; installers that ship the DLL rather than the nsInstallStats plug-in (which
-; is simpler: nsInstallStats::GetItem "TestID", then Pop $0).
+; is simpler: nsInstallStats::GetItem "TestID", then Pop $0). The archive's
+; nsis/README.md shows both in full.
 ;
 ; In a section or function of an installer of any target (x86-ansi,
-; x86-unicode, amd64-unicode):
+; x86-unicode, amd64-unicode), with this file included at the top:
 ;
-;   !include "installstats.nsh"
-;   ...
 ;   InitPluginsDir
-;   File "/oname=$PLUGINSDIR\installstats.dll" "path\${INSTALLSTATS_DLL_ARCH}\installstats.dll"
+;   File "/oname=$PLUGINSDIR\installstats.dll" "DIR\${INSTALLSTATS_DLL_ARCH}\installstats.dll"
 ;   ${InstallStatsGetItem} "$PLUGINSDIR\installstats.dll" "TestID" $0
-;   ${If} ${Errors}
-;     ${If} $0 == ""
-;       ; no such item: the product is not installed here
-;     ${Else}
-;       ; $0 says what went wrong: the DLL did not load, lacks an export, or
-;       ; CreateStats returned null
-;     ${EndIf}
-;   ${Else}
-;     ; $0 holds the item's value, which may be empty
-;   ${EndIf}
 ;
-; The DLL must match the installer: the x86 DLL for x86-ansi and x86-unicode,
-; the x64 DLL for amd64-unicode: INSTALLSTATS_DLL_ARCH is x86 or x64 for the
-; target, the folder of the archive that holds its DLL. A DLL that does not
-; match does not load. Both DLLs read the 32-bit registry view. In an x86-ansi
-; installer the value is converted to the ANSI code page. Registers, the
-; stack and $OUTDIR are left as they were.
+; InitPluginsDir makes the temporary folder $PLUGINSDIR, and File packs the
+; DLL into the installer and extracts it there when the section runs; DIR is
+; where the archive was unpacked. INSTALLSTATS_DLL_ARCH is x86 or x64 for the
+; target, the archive's folder of the DLL the installer can load: the x86 DLL
+; for x86-ansi and x86-unicode, the x64 DLL for amd64-unicode. A DLL that
+; does not match does not load. Both DLLs read the 32-bit registry view.
+;
+; The macro clears the error flag and sets it when there is no such item ($0
+; empty: the product is not installed here) or when the DLL could not be used
+; ($0 says why: it did not load, lacks an export, or CreateStats returned
+; null). An item with an empty value (a missing or locked quelt5.ini, a
+; missing setting) leaves the flag clear. A value has at most 519 characters.
+; In an x86-ansi installer it is converted to the ANSI code page, a character
+; the code page lacks as "?" and never as a look-alike, and cut only between
+; whole characters. Registers, the stack and $OUTDIR are left as they were.
 
 !ifndef INSTALLSTATS_NSH_INCLUDED
 !define INSTALLSTATS_NSH_INCLUDED
@@ -52,6 +50,48 @@
   Pop ${RESULT}
 !macroend
 !define InstallStatsGetItem `!insertmacro InstallStatsGetItemCall`
+
+; $5 = the UTF-16 text at $R2 in the ANSI code page, for an x86-ansi
+; installer, where System's own conversion would give look-alikes (a
+; full-width backslash as "\"). WC_NO_BEST_FIT_CHARS makes a character that
+; the code page lacks its default character, "?"; code pages that refuse the
+; flag, UTF-8 among them, have no look-alikes to give. A count of units is
+; converted, one unit fewer (and never half a surrogate pair) until the
+; bytes fit NSIS's string, so that no character is cut in two.
+!macro InstallStatsAnsiValue_
+  System::Call "kernel32::lstrlenW(p R2) i .R4" ; units converted
+  StrCpy $R5 0x400 ; WC_NO_BEST_FIT_CHARS
+  ${Do}
+    System::Call "kernel32::WideCharToMultiByte(i 0, i R5, p R2, i R4, p 0, i 0, p 0, p 0) i .R6"
+    ${If} $R6 = 0
+    ${AndIf} $R4 > 0
+    ${AndIf} $R5 <> 0
+      StrCpy $R5 0
+      ${Continue}
+    ${EndIf}
+    ${If} $R6 < ${NSIS_MAX_STRLEN}
+      ${ExitDo}
+    ${EndIf}
+    IntOp $R4 $R4 - 1
+    ${If} $R4 > 0
+      IntOp $R7 $R4 - 1
+      IntOp $R7 $R7 * 2
+      IntPtrOp $R7 $R2 + $R7
+      System::Call "*$R7(&i2 .R8)"
+      IntOp $R8 $R8 & 0xFFFF
+      ${If} $R8 >= 0xD800
+      ${AndIf} $R8 <= 0xDBFF
+        IntOp $R4 $R4 - 1 ; a high surrogate goes with its pair
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+  IntOp $R7 $R6 + 1
+  System::Alloc $R7 ; zeroed: the NUL after the bytes
+  Pop $R7
+  System::Call "kernel32::WideCharToMultiByte(i 0, i R5, p R2, i R4, p R7, i R6, p 0, p 0)"
+  System::Call "kernel32::lstrcpynA(m .r5, p R7, i ${NSIS_MAX_STRLEN})"
+  System::Free $R7
+!macroend
 
 ; On the stack: the item's name on top of the DLL's path. Leaves the value
 ; under a found flag, 1 or 0; when not found, the value is empty for "no such
@@ -92,9 +132,15 @@
           ; Both pointers are null when the library lacked memory for the
           ; item's texts: such an item is passed over.
           ${If} $R1 P<> 0
-            System::Call "kernel32::lstrcpynW(w .R3, p R1, i ${NSIS_MAX_STRLEN})"
-            ${If} $R3 S== $1
-              System::Call "kernel32::lstrcpynW(w .r5, p R2, i ${NSIS_MAX_STRLEN})"
+            ; Compared as UTF-16, so that no name matches through a
+            ; conversion to the ANSI code page.
+            System::Call "kernel32::lstrcmpW(w r1, p R1) i .R3"
+            ${If} $R3 = 0
+              !if ${NSIS_CHAR_SIZE} > 1
+                System::Call "kernel32::lstrcpynW(w .r5, p R2, i ${NSIS_MAX_STRLEN})"
+              !else
+                !insertmacro InstallStatsAnsiValue_
+              !endif
               StrCpy $6 1
               ${ExitDo}
             ${EndIf}

@@ -6,7 +6,9 @@
 #                   of both Windows trees, which the later steps reuse
 #   content         the archive lists exactly the release layout, each PE of
 #                   the right machine, and its SHA256SUMS (inside and beside)
-#                   verify
+#                   verify; the output folder holds those two files alone,
+#                   the build trees being in the clone's build/; --help
+#                   prints the usage and exits 0
 #   committed_only  a stray file and edited tracked files in the clone leave
 #                   the next archive the same, byte for byte
 #   hosts           C hosts linked against each import library of the
@@ -18,6 +20,8 @@
 #                   the archive's WiX example, built with wixl for x86 and
 #                   x64, and its Inno Setup example, compiled with ISCC, each
 #                   from its own folder of the unpacked archive, give the item
+#   readme_commands every fenced block of every README in the archive, run as
+#                   written (readme_commands.sh)
 # The steps after build need a win64 Wine prefix in $WINEPREFIX.
 set -euo pipefail
 step=$1 source_dir=$2 work=$3 version=$4
@@ -77,6 +81,7 @@ case $step in
       nsis/Plugins/amd64-unicode/nsInstallStats.dll:x86-64
       nsis/Plugins/x86-ansi/nsInstallStats.dll:i386
       nsis/Plugins/x86-unicode/nsInstallStats.dll:i386
+      nsis/README.md
       x64/installstats.def x64/installstats.dll:x86-64 x64/installstats.lib
       x64/libinstallstats.dll.a x64/statsdump.exe:x86-64
       x86/installstats.def x86/installstats.dll:i386 x86/installstats.lib
@@ -107,6 +112,21 @@ PY
     [ "$(sed 's/^[0-9a-f]*  //' "$work/content/$top/SHA256SUMS")" = "$sums_listing" ] ||
       fail "SHA256SUMS does not list every other file of the archive"
     echo "ok: $zip_name is laid out as released, and both SHA256SUMS verify"
+    [ "$(ls -A "$out")" = "$(printf '%s\n' SHA256SUMS "$zip_name")" ] ||
+      fail "the output folder holds more than the archive and its sums: $(ls -A "$out" | tr '\n' ' ')"
+    for tree in source stage install windows-x86 windows-x64; do
+      [ -d "$clone/build/release-trees/$tree" ] || fail "no $tree in the clone's build/release-trees"
+    done
+    echo "ok: the output folder holds $zip_name and SHA256SUMS alone; the build trees are in build/"
+    status=0
+    "$clone/scripts/release" --help >"$work/help.out" 2>"$work/help.err" || status=$?
+    [ "$status" -eq 0 ] || fail "scripts/release --help exited $status"
+    grep -q "^usage: scripts/release " "$work/help.out" || fail "scripts/release --help printed no usage"
+    [ ! -s "$work/help.err" ] || fail "scripts/release --help wrote to standard error"
+    status=0
+    "$clone/scripts/release" --no-such-option >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 64 ] || fail "an unknown option exited $status, not 64"
+    echo "ok: scripts/release --help prints the usage and exits 0; an unknown option exits 64"
     ;;
 
   committed_only)
@@ -242,8 +262,12 @@ SHIM
     echo "ok: the archive's Inno Setup example, compiled around its x86/installstats.dll: $got"
     ;;
 
+  readme_commands)
+    source "$(dirname "$0")/readme_commands.sh"
+    ;;
+
   *)
-    echo "usage: release_tests.sh build|content|committed_only|hosts|signing|installer_examples SOURCE_DIR WORK_DIR VERSION" >&2
+    echo "usage: release_tests.sh build|content|committed_only|hosts|signing|installer_examples|readme_commands SOURCE_DIR WORK_DIR VERSION" >&2
     exit 64
     ;;
 esac
