@@ -1,8 +1,9 @@
 // The image's entry point in every DLL of the project, in place of the mingw
 // runtime's startup, which would run constructors, pseudo-relocations and
 // thread-local storage that this code does not have: it draws the stack
-// guard when the DLL is loaded, before any other code of it runs, and then
-// hands every notification to DllMain.
+// guard when the DLL is loaded, before any other code of it runs, unless the
+// loader has drawn it already (stack_guard.cpp), and then hands every
+// notification to DllMain.
 //
 // The guard is drawn as Windows' own modules draw their stack cookie, from
 // values that differ between processes, threads and moments and from where
@@ -37,7 +38,7 @@ extern "C" {
 
 __attribute__((no_stack_protector)) int __stdcall DllStartup(void* module, unsigned long reason,
                                                              void* reserved) {
-  if (reason == DLL_PROCESS_ATTACH) {
+  if (reason == DLL_PROCESS_ATTACH && __stack_chk_guard == installstats::kUndrawnStackGuard) {
     __stack_chk_guard = DrawStackGuard();
   }
   return DllMain(module, reason, reserved);
