@@ -39,9 +39,9 @@ bool WideName(const TCHAR* name, wchar_t* wide, unsigned int units) {
 #endif
 }
 
-// Pushes value as an entry of units units holds it: cut after whole
-// characters, and in an ANSI installer in the ANSI code page, where a
-// character that the code page lacks becomes '?'.
+// Pushes value, cut after whole characters to what a stack entry of units
+// units holds; in an ANSI installer in the ANSI code page, where a character
+// that the code page lacks becomes '?'.
 bool PushValue(const wchar_t* value, unsigned int units) {
 #ifdef UNICODE
   GrowableBuffer<wchar_t> entry;
