@@ -12,10 +12,8 @@
 #include <msi.h>
 #include <msiquery.h>
 
-#include <installstats.h>
-
-#include "interface/set_operations.h"
 #include "memory/growable_buffer.h"
+#include "owned_stats.h"
 
 namespace {
 
@@ -146,8 +144,8 @@ void PublishItem(MSIHANDLE install, const StatsItem& item) {
 }  // namespace
 
 extern "C" UINT __stdcall InstallStatsGetItems(MSIHANDLE install) {
-  Stats* stats = installstats::BuildStats(1);
-  if (stats == nullptr) {
+  installstats_plugin::OwnedStats stats(1);
+  if (!stats.IsBuilt()) {
     ActionLine()
         .Words(L"the items could not be read (lack of memory); no property set")
         .Send(install);
@@ -155,11 +153,10 @@ extern "C" UINT __stdcall InstallStatsGetItems(MSIHANDLE install) {
   }
   StatsItem item;
   unsigned items = 0;
-  while (installstats::HandOutNextItem(stats, &item)) {
+  while (stats.Next(&item)) {
     PublishItem(install, item);
     ++items;
   }
-  installstats::ReleaseStats(stats);
   if (items == 0) {
     ActionLine().Words(L"no items; no property set").Send(install);
   }

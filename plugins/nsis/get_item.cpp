@@ -9,14 +9,13 @@
 // page (x86-ansi), into which the value is converted.
 #include <windows.h>
 
-#include <cstddef>
 #include <cwchar>
 
 #include <nsis/pluginapi.h>
 
-#include "installstats.h"
-#include "interface/set_operations.h"
 #include "memory/growable_buffer.h"
+#include "owned_stats.h"
+#include "stack_text.h"
 
 namespace {
 
@@ -30,24 +29,6 @@ bool MakeRoom(GrowableBuffer<Unit>* text, unsigned int units) {
   return units != 0 && text->Resize(units);
 }
 
-// A set of mode 1, released when it goes out of scope; null when
-// CreateStats would have returned null.
-class OwnedStats {
- public:
-  OwnedStats() : stats_(installstats::BuildStats(1)) {}
-  ~OwnedStats() {
-    if (stats_ != nullptr)
-      installstats::ReleaseStats(stats_);
-  }
-  OwnedStats(const OwnedStats&) = delete;
-  OwnedStats& operator=(const OwnedStats&) = delete;
-
-  Stats* get() const { return stats_; }
-
- private:
-  Stats* stats_;
-};
-
 // The item's name as UTF-16, from the stack's text of at most units units.
 bool WideName(const TCHAR* name, wchar_t* wide, unsigned int units) {
 #ifdef UNICODE
@@ -58,53 +39,33 @@ bool WideName(const TCHAR* name, wchar_t* wide, unsigned int units) {
 #endif
 }
 
-#ifndef UNICODE
-// Ends text after its whole characters that fit in units bytes, NUL
-// included, so that a double-byte character is never cut in two.
-void CutToWholeCharacters(char* text, unsigned int units) {
-  char* end = text;
-  while (*end != '\0') {
-    char* next = CharNextA(end);
-    if (static_cast<unsigned int>(next - text) >= units)
-      break;
-    end = next;
-  }
-  *end = '\0';
-}
-#endif
-
-// Pushes value, cut to what a stack entry of units units holds. In an ANSI
-// installer a character that the code page lacks becomes its default
-// character.
+// Pushes value, cut after whole characters to what a stack entry of units
+// units holds; in an ANSI installer in the ANSI code page, where a character
+// that the code page lacks becomes '?'.
 bool PushValue(const wchar_t* value, unsigned int units) {
 #ifdef UNICODE
-  (void)units;
-  pushstring(value);  // at most g_stringsize units, NUL included; a value is far shorter
-  return true;
-#else
-  int bytes = WideCharToMultiByte(CP_ACP, 0, value, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0)
-    return false;
-  GrowableBuffer<char> ansi;
-  if (!ansi.Resize(static_cast<std::size_t>(bytes)) ||
-      WideCharToMultiByte(CP_ACP, 0, value, -1, ansi.Data(), bytes, nullptr, nullptr) != bytes) {
+  GrowableBuffer<wchar_t> entry;
+  if (!nsis_plugin::ToWideEntry(value, units, &entry)) {
     return false;
   }
-  CutToWholeCharacters(ansi.Data(), units);
-  pushstring(ansi.Data());
-  return true;
+#else
+  GrowableBuffer<char> entry;
+  if (!nsis_plugin::ToCodePageEntry(value, units, GetACP(), &entry)) {
+    return false;
+  }
 #endif
+  pushstring(entry.Data());
+  return true;
 }
 
 // The value of the item named name, pushed; false when there is none.
 bool PushItemValue(const wchar_t* name, unsigned int units) {
-  OwnedStats stats;
-  if (stats.get() == nullptr)
-    return false;
+  installstats_plugin::OwnedStats stats(1);
   StatsItem item;
-  while (installstats::HandOutNextItem(stats.get(), &item)) {
-    if (item.name != nullptr && std::wcscmp(item.name, name) == 0)
+  while (stats.Next(&item)) {
+    if (item.name != nullptr && std::wcscmp(item.name, name) == 0) {
       return PushValue(item.value, units);
+    }
   }
   return false;
 }
@@ -129,7 +90,8 @@ extern "C" __declspec(dllexport) void __cdecl GetItem(HWND, int string_size, TCH
   }
   if (!found) {
     pushstring(TEXT(""));
-    if (extra != nullptr)
+    if (extra != nullptr) {
       extra->exec_flags->exec_error = 1;
+    }
   }
 }

@@ -76,6 +76,18 @@ struct PathRules {
 };
 void FindPathRules(PathRules* rules);
 
+enum class FileSharing {
+  kReadable,     // it opens for reading beside whoever holds it open
+  kInUse,        // another process holds it open without sharing it
+  kNotLookedUp,  // the platform cannot tell
+};
+// Whether the file at path is in use: held open by another process that
+// shares it with no reader, so that opening it fails with a sharing
+// violation and the INI read gets nothing from it but the default. Natively
+// kNotLookedUp: Wine keeps its processes' share modes in the wineserver,
+// and the stand-in reads the files as they are.
+FileSharing FindFileSharing(const char16_t* path);
+
 enum class SectionPresence { kPresent, kAbsent, kUnreadable };
 // Whether the INI file at path holds a section of that name, matched as the
 // INI read matches it. For kUnreadable, error_words (kErrorWordsRoom bytes)

@@ -16,93 +16,26 @@
 // type.
 #include <windows.h>
 
-#include <nsis/pluginapi.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "allocation_sweep.h"
 #include "check.h"
+#include "fake_installer.h"
 #include "file_fixture.h"
 #include "installstats.h"
 #include "registry_fixture.h"
 #include "wide_text.h"
 
-extern "C" void __cdecl GetItem(HWND parent, int string_size, TCHAR* variables, stack_t** stacktop,
-                                extra_parameters* extra);
-
 namespace wine_test {
 namespace {
 
-// The string size of NSIS's usual build, NUL included.
-constexpr int kStringSize = 1024;
 const std::wstring kValue = L"5.2.0.1184";
 const std::wstring kDataFolder = L"C:\\ProgramData\\QueltNsisOutOfMemory";
 const std::wstring kIniPath = kDataFolder + L"\\quelt5.ini";
 // The script's own entry under the name, which GetItem must leave alone.
 const std::wstring kBelow = L"below";
-
-int NSISCALL RunNoCodeSegment(int, HWND) {
-  return 0;
-}
-void NSISCALL KeepFilename(LPTSTR) {}
-int NSISCALL RefuseCallback(HMODULE, NSISPLUGINCALLBACK) {
-  return -1;
-}
-
-// What NSIS hands a plug-in function: its stack, the variables $0 to
-// $LANGUAGE and the extra parameters. Texts here are ASCII.
-class FakeInstaller {
- public:
-  FakeInstaller() : variables_(__INST_LAST * kStringSize) {
-    flags_.plugin_api_version = NSISPIAPIVER_CURR;
-    extra_.exec_flags = &flags_;
-    extra_.ExecuteCodeSegment = RunNoCodeSegment;
-    extra_.validate_filename = KeepFilename;
-    extra_.RegisterPluginCallback = RefuseCallback;
-  }
-  ~FakeInstaller() { PopAll(); }
-  FakeInstaller(const FakeInstaller&) = delete;
-  FakeInstaller& operator=(const FakeInstaller&) = delete;
-
-  // An entry as NSIS makes one: room for the whole string size.
-  bool Push(const std::wstring& text) {
-    auto* entry =
-        static_cast<stack_t*>(GlobalAlloc(GPTR, sizeof(stack_t) + kStringSize * sizeof(TCHAR)));
-    if (entry == nullptr) {
-      return false;
-    }
-    for (std::size_t unit = 0; unit < text.size(); ++unit) {
-      entry->text[unit] = static_cast<TCHAR>(text[unit]);
-    }
-    entry->next = top_;
-    top_ = entry;
-    return true;
-  }
-
-  void CallGetItem() { GetItem(nullptr, kStringSize, variables_.data(), &top_, &extra_); }
-
-  // Takes every entry off the stack, top first, and releases it as NSIS does.
-  std::vector<std::wstring> PopAll() {
-    std::vector<std::wstring> texts;
-    while (top_ != nullptr) {
-      stack_t* entry = top_;
-      top_ = entry->next;
-      texts.emplace_back(entry->text, entry->text + lstrlen(entry->text));
-      GlobalFree(entry);
-    }
-    return texts;
-  }
-
-  int ErrorFlag() const { return flags_.exec_error; }
-
- private:
-  stack_t* top_ = nullptr;
-  std::vector<TCHAR> variables_;
-  exec_flags_t flags_ = {};
-  extra_parameters extra_ = {};
-};
 
 std::string Shown(const std::vector<std::wstring>& stack, int error_flag) {
   std::string text = "error flag " + std::to_string(error_flag) + ", stack:";

@@ -75,6 +75,8 @@ IniFileFacts ReadFileFacts(const RecordedCall& call, const inspection::PathRules
   file.host_path = host_path;
   if (file.kind == inspection::PathKind::kAbsent) {
     file.missing = FindMissingPart(file.form, rules);
+  } else if (file.kind == inspection::PathKind::kFile) {
+    file.sharing = inspection::FindFileSharing(call.path.c_str());
   }
   return file;
 }
@@ -82,10 +84,14 @@ IniFileFacts ReadFileFacts(const RecordedCall& call, const inspection::PathRules
 // Why the read gave an empty text, from a look at the file made only here;
 // for a file that cannot be read, *read_error gets the platform's words for
 // why, when it has them.
-EmptyBecause EmptyReason(const RecordedCall& call, bool file_found,
+EmptyBecause EmptyReason(const RecordedCall& call, const IniFileFacts& file,
                          std::optional<std::string>* read_error) {
-  if (!file_found) {
+  if (file.kind != inspection::PathKind::kFile) {
     return EmptyBecause::kNoFile;
+  }
+  // Its sections cannot be looked at either, and the look would find none.
+  if (file.sharing == inspection::FileSharing::kInUse) {
+    return EmptyBecause::kInUse;
   }
   char error_words[inspection::kErrorWordsRoom];
   switch (inspection::FindIniSection(call.path.c_str(), call.section.c_str(), error_words)) {
@@ -106,14 +112,14 @@ EmptyBecause EmptyReason(const RecordedCall& call, bool file_found,
                                                        : EmptyBecause::kEmptyValue;
 }
 
-SettingFacts SettingOf(const RecordedCall& call, bool file_found) {
+SettingFacts SettingOf(const RecordedCall& call, const IniFileFacts& file) {
   SettingFacts setting;
   setting.section = Utf16ToUtf8(call.section);
   setting.key = Utf16ToUtf8(call.key);
   setting.value = Utf16ToUtf8(call.text);
   setting.units = call.text.size();
   if (call.text.empty()) {
-    setting.empty_because = EmptyReason(call, file_found, &setting.read_error);
+    setting.empty_because = EmptyReason(call, file, &setting.read_error);
   } else if (call.buffer_units != 0 && call.text.size() == call.buffer_units - 1) {
     // The read filled the buffer: read again with room, only to tell.
     std::vector<char16_t> longer(kLongReadUnits);
@@ -147,7 +153,7 @@ ExplanationFacts GatherFacts(const std::vector<RecordedCall>& calls, bool comple
         break;
       case RecordedCall::Kind::kRead:
         facts.ini_file = ReadFileFacts(call, facts.path_rules);
-        facts.setting = SettingOf(call, facts.ini_file->kind == inspection::PathKind::kFile);
+        facts.setting = SettingOf(call, *facts.ini_file);
         break;
       case RecordedCall::Kind::kClose:
         if (facts.registry) {

@@ -55,9 +55,13 @@ struct IniFileFacts {
   inspection::PathKind kind = inspection::PathKind::kAbsent;
   std::string host_path;               // natively, the host's file found; else ""
   std::optional<MissingPart> missing;  // when kind is kAbsent
+  // When kind is kFile.
+  inspection::FileSharing sharing = inspection::FileSharing::kNotLookedUp;
 };
 
-enum class EmptyBecause { kNoFile, kNoSection, kUnreadable, kNoKey, kEmptyValue };
+// kInUse: the file is in use without sharing (IniFileFacts::sharing), which
+// the JSON tells as "unreadable" and its own member.
+enum class EmptyBecause { kNoFile, kNoSection, kUnreadable, kInUse, kNoKey, kEmptyValue };
 
 // The INI read of the setting.
 struct SettingFacts {

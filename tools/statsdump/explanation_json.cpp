@@ -173,6 +173,9 @@ std::optional<JsonObject> IniFileJson(const std::optional<IniFileFacts>& file,
   json.Set("full_path_units", file->form.full_path.size());
   json.Set("kind", KindName(file->kind));
   json.Set("found", file->kind == inspection::PathKind::kFile);
+  json.Set("in_use", file->sharing == inspection::FileSharing::kNotLookedUp
+                         ? std::nullopt
+                         : std::optional<bool>(file->sharing == inspection::FileSharing::kInUse));
   json.Set("host_path",
            NativeText(source.is_file && !file->host_path.empty(), file->host_path.c_str()));
   json.Set("missing", missing ? MissingName(missing->kind) : nullptr);
@@ -191,6 +194,7 @@ const char* EmptyName(EmptyBecause why) {
     case EmptyBecause::kNoSection:
       return "no section";
     case EmptyBecause::kUnreadable:
+    case EmptyBecause::kInUse:
       return "unreadable";
     case EmptyBecause::kNoKey:
       return "no key";

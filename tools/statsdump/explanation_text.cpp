@@ -176,6 +176,11 @@ std::string IniFileText(const IniFileFacts& file) {
       if (!file.host_path.empty()) {
         text += " (" + file.host_path + ")";
       }
+      if (file.sharing == inspection::FileSharing::kInUse) {
+        text +=
+            ", but in use: another process holds it open without sharing it, so opening it gives "
+            "a sharing violation and the profile function reads nothing from it";
+      }
       return text;
     case inspection::PathKind::kFolder:
       return text + "not found: it is a folder";
@@ -197,6 +202,8 @@ std::string EmptyText(EmptyBecause why, const SettingFacts& setting) {
     case EmptyBecause::kUnreadable:
       return "the default: the file cannot be read" +
              (setting.read_error ? ": " + *setting.read_error : std::string());
+    case EmptyBecause::kInUse:
+      return "the default: the file is in use without sharing";
     case EmptyBecause::kNoKey:
       return "the default: the section " + section + " has no key " + setting.key;
     case EmptyBecause::kEmptyValue:

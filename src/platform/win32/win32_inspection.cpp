@@ -1,5 +1,5 @@
 // The explanation's own look-ups on Windows: the 64-bit registry view, file
-// attributes and the INI file's section names.
+// attributes, whether a file is in use and the INI file's section names.
 #include <windows.h>
 
 #include <cstdint>
@@ -62,6 +62,20 @@ void FindPathRules(PathRules* rules) {
   if (length == 0 || length >= kCurrentFolderRoom) {
     rules->current_folder[0] = u'\0';
   }
+}
+
+FileSharing FindFileSharing(const char16_t* path) {
+  // Every kind of sharing is offered, so only a holder that offers none for
+  // reading makes the open fail this way.
+  HANDLE file =
+      CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? FileSharing::kInUse
+                                                     : FileSharing::kNotLookedUp;
+  }
+  CloseHandle(file);
+  return FileSharing::kReadable;
 }
 
 SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words) {

@@ -39,8 +39,8 @@ SHAPE = {
     }),
     "ini_file": ("?", {
         "path": "str", "full_path": "str", "full_path_units": "int", "kind": "str",
-        "found": "bool", "host_path": "?str", "missing": "?str", "missing_part": "?str",
-        "existing_folder": "?str",
+        "found": "bool", "in_use": "?bool", "host_path": "?str", "missing": "?str",
+        "missing_part": "?str", "existing_folder": "?str",
     }),
     "setting": ("?", {
         "section": "str", "key": "str", "value": "str", "units": "int", "cut": "?bool",

@@ -208,6 +208,9 @@ check "value only in the 64-bit view" \
 
 set_folder 'C:\ProgramData\Quelt'
 write_ini "${healthy_ini[@]}"
+# Only Windows tells whether another process holds the file unshared.
+in_use=null
+[ "$platform" = wine ] && in_use=false
 check "healthy" \
   "$key: opened" \
   'value     DataFolder: REG_SZ, 42 bytes, 20 units, terminated' \
@@ -219,7 +222,8 @@ check "healthy" \
   -- registry.opened=true registry.in_64_bit_view=null registry.closed=true \
   value.type='"REG_SZ"' value.bytes=42 value.room=1040 value.units=20 value.terminated=true \
   value.units_after_nul=0 value.odd_size=false folder.form='"full"' folder.resolved_against=null \
-  ini_file.found=true ini_file.kind='"file"' ini_file.missing=null setting.value='"5.2.0.1184"' \
+  ini_file.found=true ini_file.kind='"file"' ini_file.missing=null ini_file.in_use=$in_use \
+  setting.value='"5.2.0.1184"' \
   setting.units=10 setting.cut=null setting.empty_because=null setting.read_error=null \
   source.system_reg_error=null result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
 
@@ -384,6 +388,43 @@ write_ini '[Common]' 'CompatibleInstall=5'
 check "one unit" \
   'setting   [Common] CompatibleInstall: 5 (1 unit)' \
   'result    TestID=5'
+
+# Under Wine, the INI file held open without sharing by another process
+# (hold_file, which checks that a second open meets a sharing violation
+# first): the profile function reads nothing from it and gives the default,
+# and the explanation says why, not that the section is missing.
+if [ "$platform" = wine ]; then
+  write_ini "${healthy_ini[@]}"
+  marker=$drive_c/held
+  rm -f "$marker"
+  wine "$HOLD_FILE" 'C:\ProgramData\Quelt\quelt5.ini' 'C:\held' &
+  holder=$!
+  for _ in $(seq 200); do
+    [ -e "$marker" ] || ! kill -0 "$holder" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -e "$marker" ]; then
+    check "INI file in use" \
+      'ini file  C:\ProgramData\Quelt\quelt5.ini: found, but in use: another process holds it open without sharing it, so opening it gives a sharing violation and the profile function reads nothing from it' \
+      'setting   [Common] CompatibleInstall: empty, the default: the file is in use without sharing' \
+      'result    TestID=' \
+      -- ini_file.found=true ini_file.in_use=true setting.value='""' \
+      setting.empty_because='"unreadable"'
+  else
+    failures=$((failures + 1))
+    echo "FAIL INI file in use: hold_file did not hold the file"
+  fi
+  rm -f "$marker"
+  wait "$holder"
+  held_status=$?
+  if [ "$held_status" -ne 0 ]; then
+    failures=$((failures + 1))
+    echo "FAIL INI file in use: hold_file exited with status $held_status"
+  fi
+  check "INI file no longer in use" \
+    'result    TestID=5.2.0.1184' \
+    -- ini_file.in_use=false
+fi
 
 # 4 GiB and 64 bytes: the read takes the first 64 bytes alone (the size's
 # low 32 bits), and so does the explanation, though [Common] follows them.

@@ -65,6 +65,10 @@ void FindPathRules(PathRules* rules) {
   std::memcpy(rules->current_folder, kDriveRoot, sizeof kDriveRoot);
 }
 
+FileSharing FindFileSharing(const char16_t*) {
+  return FileSharing::kNotLookedUp;
+}
+
 SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words) {
   error_words[0] = '\0';
   wine_prefix::HostPath file;
