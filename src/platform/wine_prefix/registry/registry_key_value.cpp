@@ -1,6 +1,5 @@
 #include "platform/wine_prefix/registry/registry_key_value.h"
 
-#include "platform/wine_prefix/registry/registry_lookup.h"
 #include "platform/wine_prefix/registry/registry_value.h"
 
 namespace installstats::wine_prefix {
@@ -10,10 +9,10 @@ ValueLines FailureOf(LineReader::Got got) {
   return got == LineReader::Got::kNoMemory ? ValueLines::kNoMemory : ValueLines::kFailed;
 }
 
-// Whether the current line gives the value, reading it whole only when its
-// known bytes cannot tell; *data as MatchValueName sets it.
-LineReader::Got IsValueLine(LineReader* file, const char16_t* name, bool* named,
-                            const char** data) {
+}  // namespace
+
+LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
+                               const char** data) {
   for (;;) {
     NameMatch match =
         MatchValueName(file->Bytes(), file->Bytes() + file->Size(), file->Whole(), name, data);
@@ -28,6 +27,8 @@ LineReader::Got IsValueLine(LineReader* file, const char16_t* name, bool* named,
   }
 }
 
+namespace {
+
 // Reads one section's body into *text as ReadValueLines does, and tells
 // whether its bytes are still those the pass read.
 ValueLines ReadSection(LineReader* file, const SectionMark& section, const char16_t* name,
@@ -35,6 +36,7 @@ ValueLines ReadSection(LineReader* file, const SectionMark& section, const char1
   if (!file->Seek(section.line)) {
     return ValueLines::kFailed;
   }
+  file->StartDigest();
   LineReader::Got got = file->Next();  // the section line
   // Whether the line is data that the line before goes on over, and whether
   // it belongs to the value asked for.
@@ -52,7 +54,7 @@ ValueLines ReadSection(LineReader* file, const SectionMark& section, const char1
     bool goes_on = file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
     if (!continuation) {
       const char* value_data = nullptr;
-      got = IsValueLine(file, name, &kept, &value_data);
+      got = MatchValueLine(file, name, &kept, &value_data);
       if (got == LineReader::Got::kLine && kept) {
         *data = static_cast<std::size_t>(value_data - file->Bytes());
         text->Clear();

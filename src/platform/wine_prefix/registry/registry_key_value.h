@@ -11,16 +11,15 @@
 
 #include "memory/growable_buffer.h"
 #include "platform/platform.h"
+#include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 
 namespace installstats::wine_prefix {
 
-// A section of a key as the pass read it: where its line lies, and the
-// digest of its bytes up to the next section line.
-struct SectionMark {
-  std::uint64_t line;
-  std::uint64_t digest;
-};
+// Whether the current line gives the value name, reading it whole only when
+// its known bytes cannot tell; *data is where its data starts.
+LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
+                               const char** data);
 
 enum class ValueLines { kFound, kAbsent, kChanged, kFailed, kNoMemory };
 
@@ -36,8 +35,6 @@ enum class ValueLines { kFound, kAbsent, kChanged, kFailed, kNoMemory };
 // What ReadKeyValue gives when the key's sections no longer hold what the
 // pass read (ERROR_KEY_DELETED): the key is to be looked up again.
 inline constexpr platform::Status kKeyChanged = 1018;
-
-struct FoundKey;
 
 // As ReadValueData (registry_value.h) for the value of the key; kFileNotFound
 // when it has none or the file cannot be read, kOutOfMemory when memory runs

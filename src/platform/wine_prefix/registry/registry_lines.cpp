@@ -1,34 +1,10 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
-#include <time.h>
-
 #include <cstring>
 
 #include "platform/wine_prefix/common/text.h"
 
 namespace installstats::wine_prefix {
-
-long RegistryFile::Read(char* at, std::size_t room) {
-  std::size_t count = 0;
-  return file_.Read(at, room, &count) ? static_cast<long>(count) : -1;
-}
-
-SourceState RegistryFile::State() {
-  RegularFile::Stamp stamp{};
-  timespec now{};
-  if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
-    return SourceState{{0, 0, 0, 0}, false};
-  }
-  // A change stamps the file by a clock that runs at most a tick (a few
-  // milliseconds) late: 100 ms is many ticks.
-  std::int64_t since =
-      (now.tv_sec - stamp.changed_seconds) * 1000000000 + (now.tv_nsec - stamp.changed_nanoseconds);
-  bool settled = since > 100 * 1000000;
-  return SourceState{{stamp.device, stamp.inode, stamp.size,
-                      static_cast<std::uint64_t>(stamp.changed_seconds) * 1000000000u +
-                          static_cast<std::uint64_t>(stamp.changed_nanoseconds)},
-                     settled};
-}
 
 void ByteDigest::Add(const char* bytes, std::size_t count) {
   std::size_t fill = count_ % 8;
@@ -117,7 +93,9 @@ LineReader::Got LineReader::FindEnd(bool keep) {
 }
 
 LineReader::Got LineReader::SkipRest() {
-  digest_.Add(Bytes(), end_ - begin_);
+  if (digesting_) {
+    digest_.Add(Bytes(), end_ - begin_);
+  }
   for (;;) {
     base_ += filled_;
     filled_ = 0;
@@ -134,7 +112,9 @@ LineReader::Got LineReader::SkipRest() {
       whole_ = true;
       return Got::kLine;
     }
-    digest_.Add(buffer_.Data(), filled_);
+    if (digesting_) {
+      digest_.Add(buffer_.Data(), filled_);
+    }
   }
 }
 
@@ -147,7 +127,9 @@ LineReader::Got LineReader::PassLine() {
       }
     }
     bool newline = end_ < filled_;
-    digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
+    if (digesting_) {
+      digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
+    }
     if (!newline) {
       begin_ = filled_;
       end_ = filled_;
@@ -179,7 +161,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   }
   started_ = false;
   whole_ = true;
-  digest_ = ByteDigest();
+  digesting_ = false;
   begin_ = static_cast<std::size_t>(offset - base_);
   end_ = begin_;
   content_end_ = begin_;
@@ -196,7 +178,7 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   }
   started_ = false;
   whole_ = true;
-  digest_ = ByteDigest();
+  digesting_ = false;
   read_digest_ = ByteDigest();
   base_ = offset;
   filled_ = 0;

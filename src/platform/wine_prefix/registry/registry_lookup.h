@@ -1,8 +1,8 @@
 // Looking a key up in a registry file, as Wine opens it: one pass over the
-// file records its keys (registry_records.h), and the path is then walked
-// component by component against the records, following links, with no
-// further reading but for the target of each link on the way, read from the
-// link key's sections.
+// file keeps what the path can reach (registry_scan.h), and the path is
+// then walked component by component against what the pass kept, following
+// links. A link that leads where no pass looked has the file read again,
+// looking there too.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 
@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_key_path.h"
-#include "platform/wine_prefix/registry/registry_key_value.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 
 namespace installstats::wine_prefix {
@@ -23,12 +23,6 @@ enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
 // Links Wine follows in a row for one component of a path; one more fails.
 inline constexpr std::size_t kLinksFollowed = 32;
 
-// The hives a link can lead into, each a file of the prefix: the machine's
-// (system.reg), the default user's (userdef.reg, \Registry\User\.Default)
-// and the prefix's user's (user.reg, \Registry\User\S-1-5-21-0-0-0-1000).
-enum class Hive { kMachine, kDefaultUser, kUser };
-inline constexpr int kHives = 3;
-
 // Where a lookup reads the users' hives, when a link leads there.
 class UserHives {
  public:
@@ -37,14 +31,6 @@ class UserHives {
 
  protected:
   ~UserHives() = default;
-};
-
-// A key found: its hive, its path there, and its sections in file order
-// (none for a key that has no section of its own).
-struct FoundKey {
-  Hive hive = Hive::kMachine;
-  KeyPath path;
-  GrowableBuffer<SectionMark> sections;
 };
 
 // How often a file that changes while it is read is read again.

@@ -3,7 +3,7 @@
 #include "platform/wine_prefix/registry/registry_view.h"
 
 #include "platform/wine_prefix/registry/registry_open.h"
-#include "platform/wine_prefix/registry/registry_records.h"
+#include "platform/wine_prefix/registry/registry_scan.h"
 
 namespace installstats::platform {
 
@@ -19,17 +19,17 @@ Status FindRegistryKind(bool* win64) {
     return status;
   }
   wine_prefix::LineReader lines(&file);
-  wine_prefix::KeyRecords records;
+  wine_prefix::HiveScan scan(wine_prefix::Hive::kMachine, false);
   bool at_section = false;
-  switch (records.ReadHeader(&lines, &at_section)) {
-    case wine_prefix::KeyRecords::Read::kDone:
-      *win64 = records.Wow64();
+  switch (scan.ReadHeader(&lines, &at_section)) {
+    case wine_prefix::HiveScan::Read::kDone:
+      *win64 = scan.Win64();
       return kSuccess;
-    case wine_prefix::KeyRecords::Read::kNotRegistry:
+    case wine_prefix::HiveScan::Read::kNotRegistry:
       return kSuccess;
-    case wine_prefix::KeyRecords::Read::kFailed:
+    case wine_prefix::HiveScan::Read::kFailed:
       return kFileNotFound;
-    case wine_prefix::KeyRecords::Read::kNoMemory:
+    case wine_prefix::HiveScan::Read::kNoMemory:
       break;
   }
   return kOutOfMemory;

@@ -1,0 +1,996 @@
+#include "platform/wine_prefix/registry/registry_scan.h"
+
+#include <sys/random.h>
+#include <time.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_escapes.h"
+#include "platform/wine_prefix/registry/registry_key_value.h"
+#include "platform/wine_prefix/registry/registry_value.h"
+
+namespace installstats::wine_prefix {
+namespace {
+
+constexpr char kHeader[] = "WINE REGISTRY Version 2";
+constexpr std::size_t kHeaderLength = sizeof(kHeader) - 1;
+constexpr char kArchMark[] = "#arch=";
+constexpr std::size_t kArchMarkLength = sizeof(kArchMark) - 1;
+constexpr char kLinkMark[] = "#link";
+constexpr std::size_t kLinkMarkLength = sizeof(kLinkMark) - 1;
+constexpr std::size_t kNodeLength = sizeof(kWow6432NodeFolded) / sizeof(char16_t) - 1;
+constexpr char16_t kClassesNode[] = u"SOFTWARE\\CLASSES\\WOW6432NODE";
+constexpr std::size_t kClassesNodeLength = sizeof(kClassesNode) / sizeof(char16_t) - 1;
+constexpr std::size_t kClassesLength = 16;  // SOFTWARE\CLASSES
+// Names passed over are noted by their first components: a path wanted once
+// the pass has begun is known to lie after every name passed over that it
+// shares none of them with.
+constexpr std::size_t kNotedDepth = 3;
+constexpr std::size_t kPassedWords = 16384;
+// Paths a pass compares names with, at most: links that lead on and on
+// widen no further.
+constexpr std::size_t kMostWanted = 1024;
+// Where each hive's keys lie in the paths that links name, folded.
+constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
+                                                u"\\REGISTRY\\USER\\.DEFAULT",
+                                                u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000"};
+constexpr std::uint32_t kTypeLink = 6;
+
+std::uint64_t FreshSeed() {
+  std::uint64_t seed = 0;
+  if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed))) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    seed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
+           reinterpret_cast<std::uintptr_t>(&seed);
+  }
+  return seed;
+}
+
+std::uint64_t Mix64(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDu;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53u;
+  return x ^ (x >> 33);
+}
+
+HiveScan::Read FailureOf(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? HiveScan::Read::kNoMemory : HiveScan::Read::kFailed;
+}
+
+bool StartsWith(const char* at, const char* end, const char* word, std::size_t length) {
+  return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
+}
+
+// The byte after the unescaped ']' that closes a name, from a unit boundary
+// on: a backslash escapes the byte after it, so a ']' closes when an even
+// run of backslashes stands before it. Null when the bytes hold none.
+const char* FindClosing(const char* at, const char* end) {
+  for (;;) {
+    const auto* bracket = static_cast<const char*>(std::memchr(at, ']', end - at));
+    if (bracket == nullptr) {
+      return nullptr;
+    }
+    std::size_t run = 0;
+    while (bracket - run > at && bracket[-1 - static_cast<std::ptrdiff_t>(run)] == '\\') {
+      ++run;
+    }
+    if (run % 2 == 0) {
+      return bracket + 1;
+    }
+    at = bracket + 1;
+  }
+}
+
+// The units of a name as written, escapes decoded, into *path (folded).
+bool DecodePath(const char* bytes, std::size_t size, GrowableBuffer<char16_t>* units,
+                KeyPath* path) {
+  units->Clear();
+  EscapedText text(bytes, bytes + size, ']');
+  char16_t unit = 0;
+  while (text.Next(&unit)) {
+    if (!units->Push(unit)) {
+      return false;
+    }
+  }
+  return path->Assign(units->Data(), units->Size());
+}
+
+// The components of a folded path, one call each.
+template <typename Visit>
+void ForEachComponent(const char16_t* units, std::size_t length, Visit visit) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i == length || units[i] == u'\\') {
+      if (i > start) {
+        visit(units + start, i - start, i);
+      }
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void PathHasher::AddPath(const char16_t* units, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (units[i] == u'\\') {
+      EndComponent();
+    } else {
+      Unit(units[i]);
+    }
+  }
+  if (length != 0) {
+    EndComponent();
+  }
+}
+
+std::uint64_t PathHasher::Unseeded() const {
+  return Mix64(unseeded_);
+}
+
+PathHash PathHasher::Value() const {
+  return PathHash{Mix64(a_), static_cast<std::uint32_t>(Mix64(b_ ^ 0xC2B2AE3D27D4EB4Fu))};
+}
+
+// Everything ReadName tells of a section line's name.
+struct HiveScan::Name {
+  bool closed = false;
+  bool reached = false;  // the whole name lies on a wanted path
+  PathHash key{};
+  std::uint32_t below = kNoLink;  // the met link key it is written below or names
+  std::size_t below_depth = 0;    // that key's components
+};
+
+HiveScan::HiveScan(Hive hive, bool wow64_steps)
+    : hive_(hive), wow64_view_(wow64_steps), seed_(FreshSeed()) {}
+
+// --- Wanted paths and cursors along them.
+
+void HiveScan::BeginComponent(Cursor* cursor) const {
+  cursor->at = 0;
+  cursor->as_node = wow64_steps_;
+  cursor->as_path = cursor->start < cursor->end;
+  std::size_t length = 0;
+  const char16_t* units = units_.Data();
+  while (cursor->start + length < cursor->end && units[cursor->start + length] != u'\\') {
+    ++length;
+  }
+  cursor->component = length;
+}
+
+void HiveScan::Begin(Cursor* cursor, const Span& path) const {
+  cursor->start = path.start;
+  cursor->end = path.start + path.length;
+  cursor->taken = 0;
+  cursor->alive = true;
+  BeginComponent(cursor);
+}
+
+void HiveScan::Step(Cursor* cursor, char16_t unit) const {
+  if (cursor->as_path &&
+      (cursor->at >= cursor->component || units_[cursor->start + cursor->at] != unit)) {
+    cursor->as_path = false;
+  }
+  if (cursor->as_node && (cursor->at >= kNodeLength || kWow6432NodeFolded[cursor->at] != unit)) {
+    cursor->as_node = false;
+  }
+  ++cursor->at;
+  cursor->alive = cursor->as_path || cursor->as_node;
+}
+
+bool HiveScan::EndComponent(Cursor* cursor) const {
+  if (!cursor->alive) {
+    return false;
+  }
+  if (cursor->as_path && cursor->at == cursor->component) {
+    cursor->start += cursor->component + 1;
+    ++cursor->taken;
+  } else if (!cursor->as_node || cursor->at != kNodeLength) {
+    cursor->alive = false;
+    return false;
+  }
+  BeginComponent(cursor);
+  return true;
+}
+
+bool HiveScan::Follows(const Span& wanted, const char16_t* units, std::size_t length,
+                       std::size_t* taken) const {
+  Cursor cursor{};
+  Begin(&cursor, wanted);
+  ForEachComponent(units, length, [&](const char16_t* component, std::size_t size, std::size_t) {
+    for (std::size_t i = 0; i < size && cursor.alive; ++i) {
+      Step(&cursor, component[i]);
+    }
+    EndComponent(&cursor);
+  });
+  *taken = cursor.taken;
+  return cursor.alive;
+}
+
+bool HiveScan::StoreUnits(const char16_t* units, std::size_t length, Span* span) {
+  span->start = units_.Size();
+  span->length = length;
+  return units_.Append(units, length);
+}
+
+bool HiveScan::Want(const char16_t* units, std::size_t length) {
+  return AddWanted(units, length, 0);
+}
+
+bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
+  PathHasher hasher(seed_);
+  std::size_t depth = 0;
+  ForEachComponent(units, length, [&](const char16_t* component, std::size_t size, std::size_t) {
+    for (std::size_t i = 0; i < size && depth < kNotedDepth; ++i) {
+      hasher.Unit(component[i]);
+    }
+    if (depth < kNotedDepth) {
+      hasher.EndComponent();
+      ++depth;
+    }
+  });
+  if (depth == 0 || passed_.Size() == 0) {
+    return depth == 0;
+  }
+  std::uint64_t hash = hasher.Unseeded();
+  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t first = hash & bits;
+  std::uint64_t second = (hash >> 32) & bits;
+  return (passed_[first / 64] >> (first % 64) & 1) != 0 &&
+         (passed_[second / 64] >> (second % 64) & 1) != 0;
+}
+
+void HiveScan::NotePassed(std::uint64_t prefix) {
+  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t first = prefix & bits;
+  std::uint64_t second = (prefix >> 32) & bits;
+  passed_[first / 64] |= std::uint64_t{1} << (first % 64);
+  passed_[second / 64] |= std::uint64_t{1} << (second % 64);
+}
+
+bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth) {
+  for (std::size_t w = 0; w < wanted_.Size(); ++w) {
+    const Span& path = wanted_[w].path;
+    if (path.length == length &&
+        std::char_traits<char16_t>::compare(units_.Data() + path.start, units, length) == 0) {
+      wanted_[w].unsure_depth =
+          unsure_depth < wanted_[w].unsure_depth ? unsure_depth : wanted_[w].unsure_depth;
+      return true;
+    }
+  }
+  if (wanted_.Size() == kMostWanted) {
+    return true;
+  }
+  Wanted wanted{{0, 0}, unsure_depth};
+  if (!StoreUnits(units, length, &wanted.path) || !wanted_.Push(wanted)) {
+    return false;
+  }
+  std::size_t index = wanted_.Size() - 1;
+  // Below Software\Classes\Wow6432Node, a 32-bit process also sees the keys
+  // of Software\Classes.
+  if (wow64_view_ && length >= kClassesNodeLength &&
+      std::char_traits<char16_t>::compare(units, kClassesNode, kClassesNodeLength) == 0 &&
+      (length == kClassesNodeLength || units[kClassesNodeLength] == u'\\')) {
+    if (!scratch_.Resize(0) || !scratch_.Append(units, kClassesLength) ||
+        !scratch_.Append(units + kClassesNodeLength, length - kClassesNodeLength)) {
+      return false;
+    }
+    GrowableBuffer<char16_t> shared;
+    if (!shared.Append(scratch_.Data(), scratch_.Size()) ||
+        !AddWanted(shared.Data(), shared.Size(),
+                   unsure_depth == 0 || !MaybePassed(shared.Data(), shared.Size()) ? unsure_depth
+                                                                                   : SIZE_MAX)) {
+      return false;
+    }
+  }
+  for (std::uint32_t link = 0; link < links_.Size(); ++link) {
+    if (!WidenBy(index, link)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HiveScan::WidenBy(std::size_t wanted, std::uint32_t link) {
+  const Link& key = links_[link];
+  std::size_t taken = 0;
+  if (!key.has_target || key.target_hive != hive_ ||
+      !Follows(wanted_[wanted].path, units_.Data() + key.path.start, key.path.length, &taken)) {
+    return true;
+  }
+  // The target, then the rest of the wanted path.
+  const Span& path = wanted_[wanted].path;
+  std::size_t rest = 0;
+  std::size_t seen = 0;
+  ForEachComponent(units_.Data() + path.start, path.length,
+                   [&](const char16_t*, std::size_t size, std::size_t end) {
+                     if (seen++ == taken) {
+                       rest = end - size;
+                     }
+                   });
+  GrowableBuffer<char16_t> widened;
+  if (!widened.Append(units_.Data() + key.target.start, key.target.length)) {
+    return false;
+  }
+  if (taken < seen && (!widened.Push(u'\\') ||
+                       !widened.Append(units_.Data() + path.start + rest, path.length - rest))) {
+    return false;
+  }
+  std::size_t target_depth = 0;
+  ForEachComponent(widened.Data(), key.target.length,
+                   [&](const char16_t*, std::size_t, std::size_t) { ++target_depth; });
+  bool passed = MaybePassed(units_.Data() + key.target.start, key.target.length);
+  return AddWanted(widened.Data(), widened.Size(), passed ? SIZE_MAX : target_depth);
+}
+
+bool HiveScan::FollowLink(std::uint32_t link) {
+  std::size_t count = wanted_.Size();
+  for (std::size_t w = 0; w < count; ++w) {
+    if (!WidenBy(w, link)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HiveScan::InsertMet(std::uint32_t link) {
+  // In the order of the paths' units, so that the paths a name's first
+  // units share lie together.
+  const Link& key = links_[link];
+  std::size_t at = met_.Size();
+  while (at > 0) {
+    const Link& before = links_[met_[at - 1]];
+    std::size_t common =
+        before.path.length < key.path.length ? before.path.length : key.path.length;
+    int order = std::char_traits<char16_t>::compare(units_.Data() + before.path.start,
+                                                    units_.Data() + key.path.start, common);
+    if (order < 0 || (order == 0 && before.path.length <= key.path.length)) {
+      break;
+    }
+    --at;
+  }
+  if (!met_.Push(0)) {
+    return false;
+  }
+  std::memmove(met_.Data() + at + 1, met_.Data() + at, (met_.Size() - 1 - at) * sizeof(met_[0]));
+  met_[at] = link;
+  return true;
+}
+
+// --- The key table.
+
+PathHash HiveScan::HashOf(const char16_t* units, std::size_t length) const {
+  PathHasher hasher(seed_);
+  hasher.AddPath(units, length);
+  return hasher.Value();
+}
+
+std::size_t HiveScan::SlotOf(const PathHash& key) const {
+  std::size_t mask = table_.Size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key.a) & mask;; i = (i + 1) & mask) {
+    if (!table_[i].used || table_[i].hash == key) {
+      return i;
+    }
+  }
+}
+
+const HiveScan::Key* HiveScan::Find(const PathHash& key) const {
+  if (table_.Size() == 0) {
+    return nullptr;
+  }
+  const Key& slot = table_[SlotOf(key)];
+  return slot.used ? &slot : nullptr;
+}
+
+bool HiveScan::Grow() {
+  std::size_t slots = table_.Size() == 0 ? 64 : table_.Size() * 2;
+  GrowableBuffer<Key> grown;
+  if (slots > SIZE_MAX / 2 / sizeof(Key) || !grown.Resize(slots)) {
+    return false;
+  }
+  std::memset(grown.Data(), 0, slots * sizeof(Key));
+  std::swap(table_, grown);
+  for (std::size_t k = 0; k < grown.Size(); ++k) {
+    if (grown[k].used) {
+      table_[SlotOf(grown[k].hash)] = grown[k];
+    }
+  }
+  return true;
+}
+
+bool HiveScan::Add(const PathHash& key, std::size_t* slot) {
+  // At most three slots in four used.
+  if (keys_ + 1 > table_.Size() / 4 * 3 && !Grow()) {
+    return false;
+  }
+  std::size_t at = SlotOf(key);
+  if (!table_[at].used) {
+    table_[at] = Key{key, kNoLink, true, false};
+    ++keys_;
+  }
+  if (slot != nullptr) {
+    *slot = at;
+  }
+  return true;
+}
+
+// --- What the pass tells.
+
+bool HiveScan::Reaches(const KeyPath& key) const {
+  for (std::size_t w = 0; w < wanted_.Size(); ++w) {
+    std::size_t taken = 0;
+    bool f = Follows(wanted_[w].path, key.Units(), key.Length(), &taken);
+    if (f && taken >= wanted_[w].unsure_depth) {
+      return true;
+    }
+  }
+  const Key* found = Find(HashOf(key.Units(), key.Length()));
+  return found != nullptr && found->marked;
+}
+
+bool HiveScan::Exists(const KeyPath& key) const {
+  return key.Components() == 0 || Find(HashOf(key.Units(), key.Length())) != nullptr;
+}
+
+bool HiveScan::IsLink(const KeyPath& path) const {
+  PathHasher hasher(seed_);
+  const Key* found = Find(hasher.Value());
+  if (found != nullptr && found->marked) {
+    return path.Components() == 0;
+  }
+  const char16_t* units = path.Units();
+  for (std::size_t i = 0; i < path.Length(); ++i) {
+    if (units[i] != u'\\') {
+      hasher.Unit(units[i]);
+    }
+    if (i + 1 != path.Length() && units[i + 1] != u'\\') {
+      continue;
+    }
+    hasher.EndComponent();
+    found = Find(hasher.Value());
+    if (found != nullptr && found->marked) {
+      return i + 1 == path.Length();
+    }
+  }
+  return false;
+}
+
+bool HiveScan::TargetOf(const KeyPath& key, LinkTarget* target) const {
+  const Key* found = Find(HashOf(key.Units(), key.Length()));
+  if (found == nullptr || found->link == kNoLink || !links_[found->link].has_target) {
+    return false;
+  }
+  const Link& link = links_[found->link];
+  *target = LinkTarget{link.target_hive, units_.Data() + link.target.start, link.target.length};
+  return true;
+}
+
+bool HiveScan::SectionsOf(const KeyPath& key, GrowableBuffer<SectionMark>* sections) const {
+  sections->Clear();
+  PathHash hash = HashOf(key.Units(), key.Length());
+  for (std::size_t i = 0; i < marks_.Size(); ++i) {
+    if (mark_keys_[i] == hash && !sections->Push(marks_[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- The pass.
+
+HiveScan::Read HiveScan::ReadFile(LineReader* file) {
+  table_.Clear();
+  keys_ = 0;
+  links_.Clear();
+  met_.Clear();
+  marks_.Clear();
+  mark_keys_.Clear();
+  section_ = Section{};
+  any_section_line_ = false;
+  arch_ = 0;
+  for (std::size_t w = 0; w < wanted_.Size(); ++w) {
+    wanted_[w].unsure_depth = 0;
+  }
+  if (!passed_.Resize(kPassedWords) || !Grow()) {
+    return Read::kNoMemory;
+  }
+  std::memset(passed_.Data(), 0, kPassedWords * sizeof(std::uint64_t));
+  std::memset(last_noted_, 0, sizeof(last_noted_));
+  bool at_section = false;
+  Read read = ReadHeader(file, &at_section);
+  wow64_steps_ = wow64_view_ && arch_ == 64;
+  if (read == Read::kDone && at_section) {
+    read = ReadSections(file);
+  }
+  read_digest_ = file->ReadDigest();
+  read_count_ = file->ReadCount();
+  return read;
+}
+
+HiveScan::Read HiveScan::ReadHeader(LineReader* file, bool* at_section) {
+  *at_section = false;
+  if (!file->Restart()) {
+    return Read::kFailed;
+  }
+  // The header line: exactly the header, a CR allowed after it.
+  LineReader::Got got = file->Next();
+  if (got != LineReader::Got::kLine) {
+    return got == LineReader::Got::kEnd ? Read::kNotRegistry : FailureOf(got);
+  }
+  std::size_t size = file->Size();
+  if (!file->Whole() || size < kHeaderLength ||
+      std::memcmp(file->Bytes(), kHeader, kHeaderLength) != 0 ||
+      (size > kHeaderLength &&
+       (size > kHeaderLength + 1 || file->Bytes()[kHeaderLength] != '\r'))) {
+    return Read::kNotRegistry;
+  }
+  // Then which kind of prefix this is, up to the first section line.
+  for (;;) {
+    got = file->Next();
+    const char* at = nullptr;
+    if (got == LineReader::Got::kLine) {
+      got = FirstNonBlank(file, &at);
+    }
+    if (got != LineReader::Got::kLine) {
+      return got == LineReader::Got::kEnd ? Read::kDone : FailureOf(got);
+    }
+    if (at < file->Bytes() + file->Size() && *at == '[') {
+      *at_section = true;
+      return Read::kDone;
+    }
+    if (!TakeArch(file, at)) {
+      return Read::kDone;
+    }
+  }
+}
+
+bool HiveScan::TakeArch(const LineReader* file, const char* at) {
+  const char* end = file->Bytes() + file->Size();
+  if (!StartsWith(at, end, kArchMark, kArchMarkLength)) {
+    return true;
+  }
+  // The name alone, a CR allowed after it; a line cut short names none.
+  const char* name = at + kArchMarkLength;
+  std::size_t length = static_cast<std::size_t>(end - name);
+  if (length != 0 && name[length - 1] == '\r') {
+    --length;
+  }
+  int arch = 0;
+  if (file->Whole() && length == 5 && std::memcmp(name, "win32", 5) == 0) {
+    arch = 32;
+  } else if (file->Whole() && length == 5 && std::memcmp(name, "win64", 5) == 0) {
+    arch = 64;
+  }
+  if (arch == 0 || (arch_ != 0 && arch != arch_)) {
+    return false;
+  }
+  arch_ = arch;
+  return true;
+}
+
+HiveScan::Read HiveScan::ReadSections(LineReader* file) {
+  any_section_line_ = true;
+  // Whether the line is data that the line before goes on over.
+  bool continuation = false;
+  for (LineReader::Got got = LineReader::Got::kLine;; got = file->Next()) {
+    const char* at = nullptr;
+    if (got == LineReader::Got::kLine) {
+      got = FirstNonBlank(file, &at);
+    }
+    if (got == LineReader::Got::kEnd) {
+      return EndSection(file);
+    }
+    if (got != LineReader::Got::kLine) {
+      return FailureOf(got);
+    }
+    bool stop = false;
+    Read read = continuation || *at != '[' ? ReadLine(file, at, &stop, &continuation)
+                                           : ReadSectionLine(file, at);
+    if (read != Read::kDone || stop) {
+      return read == Read::kDone ? EndSection(file) : read;
+    }
+  }
+}
+
+HiveScan::Read HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
+                                  bool* continuation) {
+  const char* end = file->Bytes() + file->Size();
+  bool open = section_.open;
+  if (open && !*continuation) {
+    // Any line that starts with the link mark is one; a mark ends no body.
+    section_.capturing = false;
+    Read read = StartsWith(at, end, kLinkMark, kLinkMarkLength) ? MarkLink()
+                : *at == '"'                                    ? ReadValueLine(file, at)
+                                                                : Read::kDone;
+    if (read != Read::kDone) {
+      return read;
+    }
+  } else if (open && section_.capturing) {
+    LineReader::Got got = file->KeepWhole();
+    if (got != LineReader::Got::kLine) {
+      return FailureOf(got);
+    }
+    if (!value_.Push('\n') || !value_.Append(file->Bytes(), file->Size())) {
+      return Read::kNoMemory;
+    }
+  }
+  // While no key is open, an architecture line can end the load (the line
+  // was not read further then).
+  *stop = !open && !TakeArch(file, at);
+  *continuation =
+      open && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), *continuation);
+  return Read::kDone;
+}
+
+HiveScan::Read HiveScan::ReadValueLine(LineReader* file, const char* at) {
+  // Only a name that can be SymbolicLinkValue is read further.
+  char second = at + 1 < file->Bytes() + file->Size() ? at[1] : '\0';
+  if (second != 'S' && second != 's' && second != '\\' && (second & 0x80) == 0) {
+    return Read::kDone;
+  }
+  bool named = false;
+  const char* data = nullptr;
+  LineReader::Got got = MatchValueLine(file, u"SymbolicLinkValue", &named, &data);
+  if (got == LineReader::Got::kLine && named) {
+    value_data_ = static_cast<std::size_t>(data - file->Bytes());
+    got = file->KeepWhole();
+    if (got == LineReader::Got::kLine) {
+      value_.Clear();
+      if (!value_.Append(file->Bytes(), file->Size())) {
+        return Read::kNoMemory;
+      }
+      section_.capturing = true;
+      section_.captured = true;
+    }
+  }
+  return got == LineReader::Got::kLine ? Read::kDone : FailureOf(got);
+}
+
+HiveScan::Read HiveScan::ReadSectionLine(LineReader* file, const char* bracket) {
+  Read read = EndSection(file);
+  if (read != Read::kDone) {
+    return read;
+  }
+  Name name;
+  read = ReadName(file, bracket, &name);
+  if (read != Read::kDone || !name.closed) {
+    // A malformed line ends the body before it; its own belongs to no key.
+    return read;
+  }
+  section_.open = true;
+  read = TakeName(name);
+  if (read == Read::kDone && section_.recorded) {
+    if (!marks_.Push(SectionMark{file->Offset(), 0}) || !mark_keys_.Push(section_.key)) {
+      return Read::kNoMemory;
+    }
+    file->StartDigest();
+  }
+  return read;
+}
+
+HiveScan::Read HiveScan::ReadName(LineReader* file, const char* bracket, Name* name) {
+  std::size_t blanks = static_cast<std::size_t>(bracket - file->Bytes());
+  for (;;) {
+    *name = Name{};
+    const char* end = file->Bytes() + file->Size();
+    if (!cursors_.Resize(wanted_.Size())) {
+      return Read::kNoMemory;
+    }
+    for (std::size_t w = 0; w < wanted_.Size(); ++w) {
+      Begin(&cursors_[w], wanted_[w].path);
+    }
+    std::size_t alive = wanted_.Size();
+    // The met link keys whose paths begin with the name's units so far.
+    std::size_t low = 0;
+    std::size_t high = met_.Size();
+    std::size_t matched = 0;
+    std::uint32_t names_link = kNoLink;
+    prefixes_.Clear();
+    PathHasher hasher(seed_);
+    std::size_t depth = 0;
+    bool in_component = false;
+    EscapedText text(bracket + 1, end, ']');
+    auto narrow = [&](char16_t unit) {
+      while (low < high && (links_[met_[low]].path.length <= matched ||
+                            units_[links_[met_[low]].path.start + matched] < unit)) {
+        ++low;
+      }
+      std::size_t last = low;
+      while (last < high && units_[links_[met_[last]].path.start + matched] == unit) {
+        ++last;
+      }
+      high = last;
+      ++matched;
+    };
+    auto end_component = [&]() -> bool {
+      hasher.EndComponent();
+      ++depth;
+      PathHash prefix = hasher.Value();
+      if (depth <= kNotedDepth) {
+        // Neighbouring names mostly begin alike: each prefix is noted once.
+        std::uint64_t noted = hasher.Unseeded();
+        if (noted != last_noted_[depth - 1]) {
+          last_noted_[depth - 1] = noted;
+          NotePassed(noted);
+        }
+      }
+      for (std::size_t w = 0; w < wanted_.Size(); ++w) {
+        if (cursors_[w].alive && !EndComponent(&cursors_[w])) {
+          --alive;
+        }
+      }
+      if (alive != 0 && !prefixes_.Push(prefix)) {
+        return false;
+      }
+      names_link = low < high && links_[met_[low]].path.length == matched ? met_[low] : kNoLink;
+      if (low < high) {
+        narrow(u'\\');
+      }
+      return true;
+    };
+    char16_t unit = 0;
+    bool stopped = false;
+    for (;;) {
+      if (alive == 0 && low >= high && names_link == kNoLink && depth >= kNotedDepth) {
+        stopped = true;
+        break;
+      }
+      if (!text.Next(&unit)) {
+        break;
+      }
+      if (unit == u'\\') {
+        if (in_component && !end_component()) {
+          return Read::kNoMemory;
+        }
+        in_component = false;
+        continue;
+      }
+      if (names_link != kNoLink) {
+        // Written below a link key met so far: it lies where the link leads.
+        name->below = names_link;
+        name->below_depth = depth;
+        names_link = kNoLink;
+        low = high;
+        alive = 0;
+        prefixes_.Truncate(prefixes_.Size() < depth ? prefixes_.Size() : depth);
+      }
+      char16_t folded = FoldUnit(unit);
+      hasher.Unit(folded);
+      in_component = true;
+      for (std::size_t w = 0; w < wanted_.Size() && alive != 0; ++w) {
+        if (cursors_[w].alive) {
+          Step(&cursors_[w], folded);
+          alive -= cursors_[w].alive ? 0 : 1;
+        }
+      }
+      if (low < high) {
+        narrow(folded);
+      }
+    }
+    const char* closing = stopped         ? FindClosing(text.Position(), end)
+                          : text.Closed() ? text.Position()
+                                          : nullptr;
+    if (closing == nullptr && !file->Whole()) {
+      // The name goes on past the bytes known: the line is read whole.
+      LineReader::Got got = file->KeepWhole();
+      if (got != LineReader::Got::kLine) {
+        return FailureOf(got);
+      }
+      bracket = file->Bytes() + blanks;
+      continue;
+    }
+    if (closing == nullptr) {
+      return Read::kDone;
+    }
+    if (!stopped && in_component && !end_component()) {
+      return Read::kNoMemory;
+    }
+    if (!stopped && names_link != kNoLink) {
+      // A section of a key that is a link by then is created through it too.
+      name->below = names_link;
+      name->below_depth = depth;
+    }
+    name->closed = true;
+    name->reached = !stopped && alive != 0 && name->below == kNoLink;
+    name->key = hasher.Value();
+    name_bytes_.Clear();
+    return name_bytes_.Append(bracket + 1, static_cast<std::size_t>(closing - 1 - (bracket + 1)))
+               ? Read::kDone
+               : Read::kNoMemory;
+  }
+}
+
+HiveScan::Read HiveScan::TakeName(const Name& name) {
+  if (name.below != kNoLink) {
+    return PlaceBelowLink(name);
+  }
+  // The keys above it that lie on a wanted path exist.
+  for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
+    if (!Add(prefixes_[p], nullptr)) {
+      return Read::kNoMemory;
+    }
+  }
+  if (name.reached) {
+    section_.known = true;
+    section_.key = name.key;
+    section_.recorded = true;
+    if (name.reached && prefixes_.Size() == 0 && !Add(name.key, nullptr)) {
+      return Read::kNoMemory;
+    }
+  }
+  return Read::kDone;
+}
+
+HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
+  // Wine's loader creates the key through the link as it stands when it
+  // reads the section line: where it leads, if it leads into this hive, or
+  // nowhere, and then the section holds no key.
+  const Link& link = links_[name.below];
+  for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
+    if (!Add(prefixes_[p], nullptr)) {
+      return Read::kNoMemory;
+    }
+  }
+  if (!link.has_target || link.target_hive != hive_) {
+    section_.dropped = true;
+    return Read::kDone;
+  }
+  KeyPath written;
+  if (!DecodePath(name_bytes_.Data(), name_bytes_.Size(), &scratch_, &written)) {
+    return Read::kNoMemory;
+  }
+  std::size_t split = name.below_depth < written.Components()
+                          ? written.ComponentStart(name.below_depth)
+                          : written.Length();
+  placed_.Clear();
+  if (!placed_.Append(units_.Data() + link.target.start, link.target.length) ||
+      (link.target.length != 0 && split < written.Length() && !placed_.Push(u'\\')) ||
+      !placed_.Append(written.Units() + split, written.Length() - split)) {
+    return Read::kNoMemory;
+  }
+  // The key and every key above it now exist where the link leads.
+  PathHasher hasher(seed_);
+  std::size_t depth = 0;
+  bool added = true;
+  ForEachComponent(placed_.Data(), placed_.Size(),
+                   [&](const char16_t* component, std::size_t size, std::size_t) {
+                     for (std::size_t i = 0; i < size; ++i) {
+                       hasher.Unit(component[i]);
+                     }
+                     hasher.EndComponent();
+                     if (++depth <= kNotedDepth) {
+                       NotePassed(hasher.Unseeded());
+                     }
+                     added = added && Add(hasher.Value(), nullptr);
+                   });
+  if (!added) {
+    return Read::kNoMemory;
+  }
+  section_.placed = true;
+  section_.known = true;
+  section_.key = hasher.Value();
+  for (std::size_t w = 0; w < wanted_.Size() && !section_.recorded; ++w) {
+    std::size_t taken = 0;
+    section_.recorded = Follows(wanted_[w].path, placed_.Data(), placed_.Size(), &taken);
+  }
+  return Read::kDone;
+}
+
+HiveScan::Read HiveScan::SectionLink(std::uint32_t* link) {
+  const char16_t* units = placed_.Data();
+  std::size_t length = placed_.Size();
+  KeyPath written;
+  if (!section_.placed) {
+    if (!DecodePath(name_bytes_.Data(), name_bytes_.Size(), &scratch_, &written)) {
+      return Read::kNoMemory;
+    }
+    units = written.Units();
+    length = written.Length();
+    section_.key = HashOf(units, length);
+    section_.known = true;
+  }
+  std::size_t slot = 0;
+  if (!Add(section_.key, &slot)) {
+    return Read::kNoMemory;
+  }
+  if (table_[slot].link == kNoLink) {
+    Link entry{{0, 0}, section_.key, false, false, Hive::kMachine, {0, 0}};
+    if (!StoreUnits(units, length, &entry.path) || !links_.Push(entry)) {
+      return Read::kNoMemory;
+    }
+    table_[slot].link = static_cast<std::uint32_t>(links_.Size() - 1);
+  }
+  *link = table_[slot].link;
+  return Read::kDone;
+}
+
+HiveScan::Read HiveScan::MarkLink() {
+  if (section_.dropped) {
+    return Read::kDone;
+  }
+  std::uint32_t link = 0;
+  Read read = SectionLink(&link);
+  if (read != Read::kDone) {
+    return read;
+  }
+  std::size_t slot = SlotOf(section_.key);
+  bool was_marked = table_[slot].marked;
+  table_[slot].marked = true;
+  // A key marked where it lies as written takes the sections written below
+  // it; one placed there by a link does not.
+  if (!section_.placed && !links_[link].met) {
+    links_[link].met = true;
+    if (!InsertMet(link)) {
+      return Read::kNoMemory;
+    }
+  }
+  return was_marked || FollowLink(link) ? Read::kDone : Read::kNoMemory;
+}
+
+HiveScan::Read HiveScan::EndSection(LineReader* file) {
+  if (section_.recorded) {
+    marks_[marks_.Size() - 1].digest = file->Digest();
+    file->EndDigest();
+  }
+  bool captured = section_.open && section_.captured && !section_.dropped;
+  if (!captured) {
+    section_ = Section{};
+    return Read::kDone;
+  }
+  std::uint32_t link = 0;
+  Read read = SectionLink(&link);
+  section_ = Section{};
+  if (read != Read::kDone) {
+    return read;
+  }
+  // The value read as a link's target: a full path into one of the hives
+  // (\Registry\Machine\...), of type REG_LINK.
+  links_[link].has_target = false;
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  const char* data = value_.Data() + value_data_;
+  const char* end = value_.Data() + value_.Size();
+  ReadValueData(data, end, &type, nullptr, &size);  // its type and size
+  GrowableBuffer<std::uint8_t> bytes;
+  if (type != kTypeLink) {
+    return Read::kDone;
+  }
+  if (!bytes.Resize(size)) {
+    return Read::kNoMemory;
+  }
+  ReadValueData(data, end, &type, bytes.Data(), &size);
+  scratch_.Clear();
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    if (!scratch_.Push(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)))) {
+      return Read::kNoMemory;
+    }
+  }
+  const char16_t* units = scratch_.Data();
+  std::size_t count = scratch_.Size();
+  for (int h = 0; h < kHives; ++h) {
+    std::size_t length = std::char_traits<char16_t>::length(kHiveRoots[h]);
+    std::size_t same = 0;
+    while (same < length && same < count && FoldUnit(units[same]) == kHiveRoots[h][same]) {
+      ++same;
+    }
+    if (same == length && (count == length || units[length] == u'\\')) {
+      KeyPath target;
+      if (!target.Assign(units + length, count - length) ||
+          !StoreUnits(target.Units(), target.Length(), &links_[link].target)) {
+        return Read::kNoMemory;
+      }
+      links_[link].has_target = true;
+      links_[link].target_hive = static_cast<Hive>(h);
+      const Key* key = Find(links_[link].hash);
+      return key == nullptr || !key->marked || FollowLink(link) ? Read::kDone : Read::kNoMemory;
+    }
+  }
+  return Read::kDone;
+}
+
+}  // namespace installstats::wine_prefix
