@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 #include "platform/wine_prefix/registry/registry_key_value.h"
@@ -41,9 +42,10 @@ constexpr std::uint32_t kTypeLink = 6;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
-  if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed))) {
+  if (kSystemCalls.getrandom(&seed, sizeof(seed), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(sizeof(seed))) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    kSystemCalls.clock_gettime(CLOCK_MONOTONIC, &now);
     seed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
            reinterpret_cast<std::uintptr_t>(&seed);
   }
