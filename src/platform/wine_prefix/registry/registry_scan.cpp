@@ -701,6 +701,12 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   // Past the noted depth, a name no path can take is only looked through
   // for its closing bracket.
   while (alive_wanted_ + alive_links_ != 0 || depth < kNotedDepth) {
+    if (alive_wanted_ + alive_links_ == 0 && text.AtUnit()) {
+      text = EscapedText(NotePlain(text.Position(), end, &noted, &depth, &in_component), end, ']');
+      if (depth >= kNotedDepth) {
+        break;
+      }
+    }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
       if (name->closing != nullptr && in_component &&
@@ -741,6 +747,32 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   }
   name->closing = FindClosing(text.Position(), end);
   return true;
+}
+
+const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* noted,
+                                std::size_t* depth, bool* in_component) {
+  // Printable ASCII and the separator, nearly every byte of a name, stand
+  // for themselves; the decoder takes any other byte.
+  std::uint64_t hash = *noted;
+  bool in = *in_component;
+  for (; at < end && *depth < kNotedDepth; ++at) {
+    char c = *at;
+    if (c == '\\' && end - at >= 2 && at[1] == '\\') {
+      ++at;
+      if (in) {
+        NoteComponent(&hash, ++*depth);
+        in = false;
+      }
+    } else if (c >= 0x20 && c < 0x7F && c != '\\' && c != ']') {
+      hash = NoteUnit(hash, AsciiUpper(static_cast<char16_t>(c)));
+      in = true;
+    } else {
+      break;
+    }
+  }
+  *noted = hash;
+  *in_component = in;
+  return at;
 }
 
 std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {

@@ -183,6 +183,10 @@ class HiveScan {
   // Follows the name's known bytes with every cursor; false for lack of
   // memory.
   [[nodiscard]] bool FollowName(const char* at, const char* end, Name* name);
+  // Notes the plain bytes of a name from at on, up to the noted depth;
+  // where the decoder must go on.
+  const char* NotePlain(const char* at, const char* end, std::uint64_t* noted, std::size_t* depth,
+                        bool* in_component);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
   [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
