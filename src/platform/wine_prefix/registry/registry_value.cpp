@@ -90,10 +90,12 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
   if (out == nullptr) {
     // Counting alone: the items as Wine writes them, two digits and a
     // comma, are passed over in a tight loop.
-    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0; at += 3) {
+    const char* from = at;
+    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0;
+         at += 3) {
       ++*count;
     }
-    at = SkipSpaces(at, end);
+    at = at != from ? SkipSpaces(at, end) : at;
   }
   for (;;) {
     if (at == end) {
