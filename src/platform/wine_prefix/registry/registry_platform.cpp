@@ -1,6 +1,7 @@
 // The registry operations of the stand-in: HKEY_LOCAL_MACHINE as the prefix's
-// system.reg holds it. Opening a key reads the file once, from start to end;
-// the open key keeps the file and where the key's sections lie, and a query
+// system.reg holds it. Opening a key reads the file in one pass, from start
+// to end (again only where a link leads where no pass looked); the open key
+// keeps the file and where the key's sections lie, and a query
 // reads those sections again. A query that finds them changed looks the key
 // up again, so that a result is one that some state of the file gives (the
 // README tells the one rare case of a writer in place that it cannot tell).

@@ -38,7 +38,6 @@ constexpr std::size_t kMostWanted = 1024;
 constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
                                                 u"\\REGISTRY\\USER\\.DEFAULT",
                                                 u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000"};
-constexpr std::uint32_t kTypeLink = 6;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
@@ -680,8 +679,7 @@ RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
              : RegistryResult::kNoMemory;
 }
 
-bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
-  *name = Name{};
+bool HiveScan::BeginCursors() {
   std::size_t wanted = wanted_.Size();
   if (!cursors_.Resize(wanted + met_.Size())) {
     return false;
@@ -692,6 +690,14 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   alive_wanted_ = wanted;
   alive_links_ = met_.Size();
   prefixes_.Clear();
+  return true;
+}
+
+bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
+  *name = Name{};
+  if (!BeginCursors()) {
+    return false;
+  }
   PathHasher hasher(seed_);
   std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
@@ -736,14 +742,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     if (alive_wanted_ != 0) {
       hasher.Unit(folded);
     }
-    for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
-      if (cursors_[c].alive) {
-        Step(&cursors_[c], folded);
-        if (!cursors_[c].alive) {
-          --(c < wanted ? alive_wanted_ : alive_links_);
-        }
-      }
-    }
+    StepCursors(folded);
   }
   name->closing = FindClosing(text.Position(), end);
   return true;
@@ -773,6 +772,17 @@ const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* 
   *noted = hash;
   *in_component = in;
   return at;
+}
+
+void HiveScan::StepCursors(char16_t folded) {
+  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+    if (cursors_[c].alive) {
+      Step(&cursors_[c], folded);
+      if (!cursors_[c].alive) {
+        --(c < wanted_.Size() ? alive_wanted_ : alive_links_);
+      }
+    }
+  }
 }
 
 std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {
@@ -960,9 +970,10 @@ RegistryResult HiveScan::EndSection(LineReader* file) {
   std::uint32_t link = 0;
   RegistryResult read = SectionLink(&link);
   section_ = Section{};
-  if (read != RegistryResult::kFound) {
-    return read;
-  }
+  return read == RegistryResult::kFound ? TakeTarget(link) : read;
+}
+
+RegistryResult HiveScan::TakeTarget(std::uint32_t link) {
   // The value read as a link's target: a full path into one of the hives
   // (\Registry\Machine\...), of type REG_LINK.
   links_[link].has_target = false;

@@ -187,6 +187,8 @@ class HiveScan {
   // where the decoder must go on.
   const char* NotePlain(const char* at, const char* end, std::uint64_t* noted, std::size_t* depth,
                         bool* in_component);
+  [[nodiscard]] bool BeginCursors();
+  void StepCursors(char16_t folded);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
   [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
@@ -197,6 +199,8 @@ class HiveScan {
   RegistryResult MarkLink();
   RegistryResult ReadValueLine(LineReader* file, const char* at);
   RegistryResult EndSection(LineReader* file);
+  // Takes the open section's SymbolicLinkValue as the link's target.
+  RegistryResult TakeTarget(std::uint32_t link);
   bool TakeArch(const LineReader* file, const char* at);
 
   [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth);

@@ -8,13 +8,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr std::uint32_t kTypeNone = 0;
-constexpr std::uint32_t kTypeString = 1;
-constexpr std::uint32_t kTypeExpand = 2;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeDword = 4;
-constexpr std::uint32_t kTypeMulti = 7;
-
 bool IsStringType(std::uint32_t type) {
   return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
 }

@@ -17,9 +17,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
+
+// The value types Wine's files name (REG_NONE to REG_MULTI_SZ).
+inline constexpr std::uint32_t kTypeNone = 0;
+inline constexpr std::uint32_t kTypeString = platform::kTypeString;
+inline constexpr std::uint32_t kTypeExpand = 2;
+inline constexpr std::uint32_t kTypeBinary = 3;
+inline constexpr std::uint32_t kTypeDword = 4;
+inline constexpr std::uint32_t kTypeLink = 6;
+inline constexpr std::uint32_t kTypeMulti = 7;
 
 // Whether a line of a key's body gives the value name (NUL-terminated
 // UTF-16): the name in quotes ("Name", escapes decoded, matched as Wine
