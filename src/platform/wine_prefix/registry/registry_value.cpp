@@ -12,18 +12,6 @@ bool IsStringType(std::uint32_t type) {
   return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
 }
 
-// The blanks Wine's loader skips around '=' and between hex items: C's
-// isspace but for the newline, which ends a line.
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-const char* SkipSpaces(const char* at, const char* end) {
-  while (at < end && IsSpace(*at)) {
-    ++at;
-  }
-  return at;
-}
-
 bool Consume(const char** at, const char* end, const char* word) {
   std::size_t length = std::strlen(word);
   if (static_cast<std::size_t>(end - *at) < length || std::memcmp(*at, word, length) != 0) {
