@@ -31,7 +31,9 @@ constexpr std::size_t kClassesLength = 16;  // SOFTWARE\CLASSES
 // the pass has begun is known to lie after every name passed over that it
 // shares none of them with.
 constexpr std::size_t kNotedDepth = 3;
-constexpr std::size_t kPassedWords = 16384;
+// Its size follows the file's, a bit for each 4 bytes, up to 128 KiB.
+constexpr std::size_t kFewestPassedWords = 64;
+constexpr std::size_t kMostPassedWords = 16384;
 // Paths a pass compares names with, at most: links that lead on and on
 // widen no further.
 constexpr std::size_t kMostWanted = 1024;
@@ -74,7 +76,8 @@ bool StartsWith(const char* at, const char* end, const char* word, std::size_t l
 // run of backslashes stands before it. Null when the bytes hold none.
 const char* FindClosing(const char* at, const char* end) {
   for (;;) {
-    const auto* bracket = static_cast<const char*>(std::memchr(at, ']', end - at));
+    const auto* bracket =
+        static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
     if (bracket == nullptr) {
       return nullptr;
     }
@@ -244,7 +247,7 @@ bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
     return depth == 0;
   }
   std::uint64_t hash = Mix64(noted);
-  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
   std::uint64_t first = hash & bits;
   std::uint64_t second = (hash >> 32) & bits;
   return (passed_[first / 64] >> (first % 64) & 1) != 0 &&
@@ -252,7 +255,7 @@ bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
 }
 
 void HiveScan::NotePassed(std::uint64_t prefix) {
-  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
   std::uint64_t first = prefix & bits;
   std::uint64_t second = (prefix >> 32) & bits;
   passed_[first / 64] |= std::uint64_t{1} << (first % 64);
@@ -478,10 +481,14 @@ RegistryResult HiveScan::ReadFile(LineReader* file) {
   for (std::size_t w = 0; w < wanted_.Size(); ++w) {
     wanted_[w].unsure_depth = 0;
   }
-  if (!passed_.Resize(kPassedWords) || !Grow()) {
+  std::size_t words = kFewestPassedWords;
+  while (words < kMostPassedWords && words * 64 * 4 < file->Source()->Size()) {
+    words *= 2;
+  }
+  if (!passed_.Resize(words) || !Grow()) {
     return RegistryResult::kNoMemory;
   }
-  std::memset(passed_.Data(), 0, kPassedWords * sizeof(std::uint64_t));
+  std::memset(passed_.Data(), 0, words * sizeof(std::uint64_t));
   std::memset(last_noted_, 0, sizeof(last_noted_));
   bool at_section = false;
   RegistryResult read = ReadHeader(file, &at_section);
