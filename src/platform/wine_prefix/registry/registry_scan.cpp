@@ -34,9 +34,11 @@ constexpr std::size_t kNotedDepth = 3;
 // Its size follows the file's, a bit for each 4 bytes, up to 128 KiB.
 constexpr std::size_t kFewestPassedWords = 64;
 constexpr std::size_t kMostPassedWords = 16384;
-// Paths a pass compares names with, at most: links that lead on and on
-// widen no further.
-constexpr std::size_t kMostWanted = 1024;
+// Paths a pass compares names with, at most, and links followed from the
+// requested path to one of them: links that lead on and on widen no further
+// (the walk asks for the paths it needs then).
+constexpr std::size_t kMostWanted = 128;
+constexpr std::size_t kMostHops = 33;
 // Where each hive's keys lie in the paths that links name, folded.
 constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
                                                 u"\\REGISTRY\\USER\\.DEFAULT",
@@ -228,7 +230,7 @@ bool HiveScan::StoreUnits(const char16_t* units, std::size_t length, Span* span)
 }
 
 bool HiveScan::Want(const char16_t* units, std::size_t length) {
-  return AddWanted(units, length, 0);
+  return AddWanted(units, length, 0, 0);
 }
 
 bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
@@ -262,7 +264,8 @@ void HiveScan::NotePassed(std::uint64_t prefix) {
   passed_[second / 64] |= std::uint64_t{1} << (second % 64);
 }
 
-bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth) {
+bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,
+                         std::size_t hops) {
   for (std::size_t w = 0; w < wanted_.Size(); ++w) {
     const Span& path = wanted_[w].path;
     if (path.length == length &&
@@ -275,7 +278,7 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
   if (wanted_.Size() == kMostWanted) {
     return true;
   }
-  Wanted wanted{{0, 0}, unsure_depth};
+  Wanted wanted{{0, 0}, unsure_depth, hops};
   if (!StoreUnits(units, length, &wanted.path) || !wanted_.Push(wanted)) {
     return false;
   }
@@ -293,7 +296,8 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
     if (!shared.Append(scratch_.Data(), scratch_.Size()) ||
         !AddWanted(shared.Data(), shared.Size(),
                    unsure_depth == 0 || !MaybePassed(shared.Data(), shared.Size()) ? unsure_depth
-                                                                                   : SIZE_MAX)) {
+                                                                                   : SIZE_MAX,
+                   hops)) {
       return false;
     }
   }
@@ -308,7 +312,7 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
 bool HiveScan::WidenBy(std::size_t wanted, std::uint32_t link) {
   const Link& key = links_[link];
   std::size_t taken = 0;
-  if (!key.has_target || key.target_hive != hive_ ||
+  if (!key.has_target || key.target_hive != hive_ || wanted_[wanted].hops == kMostHops ||
       !Follows(wanted_[wanted].path, units_.Data() + key.path.start, key.path.length, &taken)) {
     return true;
   }
@@ -334,7 +338,8 @@ bool HiveScan::WidenBy(std::size_t wanted, std::uint32_t link) {
   ForEachComponent(widened.Data(), key.target.length,
                    [&](const char16_t*, std::size_t, std::size_t) { ++target_depth; });
   bool passed = MaybePassed(units_.Data() + key.target.start, key.target.length);
-  return AddWanted(widened.Data(), widened.Size(), passed ? SIZE_MAX : target_depth);
+  return AddWanted(widened.Data(), widened.Size(), passed ? SIZE_MAX : target_depth,
+                   wanted_[wanted].hops + 1);
 }
 
 bool HiveScan::FollowLink(std::uint32_t link) {

@@ -115,6 +115,7 @@ class HiveScan {
     // comparing (a path wanted once the pass had begun); SIZE_MAX when it
     // cannot tell.
     std::size_t unsure_depth;
+    std::size_t hops;  // links followed from a path the lookup named to this one
   };
   struct Key {
     PathHash hash;
@@ -205,7 +206,8 @@ class HiveScan {
   RegistryResult TakeTarget(std::uint32_t link);
   bool TakeArch(const LineReader* file, const char* at);
 
-  [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth);
+  [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,
+                               std::size_t hops);
   [[nodiscard]] bool FollowLink(std::uint32_t link);
   [[nodiscard]] bool WidenBy(std::size_t wanted, std::uint32_t link);
   bool MaybePassed(const char16_t* units, std::size_t length) const;
