@@ -151,6 +151,9 @@ PathHash PathHasher::Value() const {
 
 // Everything ReadName tells of a section line's name.
 struct HiveScan::Name {
+  // The bytes of its first noted components and the separator after them,
+  // for the name after it (0 when it has fewer).
+  std::size_t noted_bytes = 0;
   const char* closing = nullptr;  // just after its ']'; null for a malformed line
   bool reached = false;           // the whole name lies on a wanted path
   PathHash key{};
@@ -495,6 +498,7 @@ RegistryResult HiveScan::ReadFile(LineReader* file) {
   }
   std::memset(passed_.Data(), 0, words * sizeof(std::uint64_t));
   std::memset(last_noted_, 0, sizeof(last_noted_));
+  noted_bytes_ = 0;
   bool at_section = false;
   RegistryResult read = ReadHeader(file, &at_section);
   redirected_ = view32_ && arch_ == 64;
@@ -684,6 +688,7 @@ RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
     bracket = file->Bytes() + blanks;
   }
   name_bytes_.Clear();
+  noted_bytes_ = name->closing != nullptr ? name->noted_bytes : 0;
   return name->closing == nullptr ||
                  name_bytes_.Append(bracket + 1,
                                     static_cast<std::size_t>(name->closing - 1 - (bracket + 1)))
@@ -758,6 +763,11 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   if (!BeginCursors()) {
     return false;
   }
+  // A name that begins with the bytes of the one before it up to the end of
+  // its noted components was noted with it.
+  bool noting = noted_bytes_ == 0 || static_cast<std::size_t>(end - at) <= noted_bytes_ ||
+                std::memcmp(at, name_bytes_.Data(), noted_bytes_) != 0;
+  name->noted_bytes = noting ? 0 : noted_bytes_;
   PathHasher hasher(seed_);
   std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
@@ -766,17 +776,18 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   char16_t unit = 0;
   // Past the noted depth, a name no path can take is only looked through
   // for its closing bracket.
-  while (alive_wanted_ + alive_links_ != 0 || depth < kNotedDepth) {
+  while (alive_wanted_ + alive_links_ != 0 || (noting && depth < kNotedDepth)) {
     if (alive_wanted_ + alive_links_ == 0 && text.AtUnit()) {
       text = EscapedText(NotePlain(text.Position(), end, &noted, &depth, &in_component), end, ']');
       if (depth >= kNotedDepth) {
+        name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
         break;
       }
     }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
       if (name->closing != nullptr && in_component &&
-          !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
+          !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
         return false;
       }
       TakeMetLink(name, depth);
@@ -785,8 +796,11 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
       return true;
     }
     if (unit == u'\\') {
-      if (in_component && !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
+      if (in_component && !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
         return false;
+      }
+      if (noting && in_component && depth == kNotedDepth) {
+        name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
       }
       in_component = false;
       continue;
@@ -796,7 +810,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
     char16_t folded = FoldUnit(unit);
     in_component = true;
-    if (depth < kNotedDepth) {
+    if (noting && depth < kNotedDepth) {
       noted = NoteUnit(noted, folded);
     }
     if (alive_wanted_ != 0) {
@@ -806,6 +820,10 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   }
   name->closing = FindClosing(text.Position(), end);
   return true;
+}
+
+std::size_t HiveScan::Note(std::uint64_t* noted, std::size_t depth, bool noting) {
+  return noting ? NoteComponent(noted, depth) : depth;
 }
 
 const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* noted,

@@ -192,6 +192,8 @@ class HiveScan {
   void NarrowLinks(char16_t unit);
   [[nodiscard]] bool InsertMet(std::uint32_t link);
   void StepCursors(char16_t folded);
+  // NoteComponent while noting.
+  std::size_t Note(std::uint64_t* noted, std::size_t depth, bool noting);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
   [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
@@ -236,6 +238,7 @@ class HiveScan {
 
   Section section_;
   GrowableBuffer<char> name_bytes_;  // the open section's name, as written
+  std::size_t noted_bytes_ = 0;      // of its first noted components (Name)
   GrowableBuffer<char16_t> scratch_;
   GrowableBuffer<char16_t> placed_;  // where the open section lies, when placed
   GrowableBuffer<Cursor> cursors_;   // along the wanted paths
