@@ -151,9 +151,11 @@ PathHash PathHasher::Value() const {
 
 // Everything ReadName tells of a section line's name.
 struct HiveScan::Name {
-  // The bytes of its first noted components and the separator after them,
-  // for the name after it (0 when it has fewer).
+  // For the name after it: the bytes of its first noted components and the
+  // separator after them (0 when it has fewer), and those up to where no
+  // path could take it (0 when one could to its end).
   std::size_t noted_bytes = 0;
+  std::size_t dead_bytes = 0;
   const char* closing = nullptr;  // just after its ']'; null for a malformed line
   bool reached = false;           // the whole name lies on a wanted path
   PathHash key{};
@@ -282,6 +284,7 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
     return true;
   }
   Wanted wanted{{0, 0}, unsure_depth, hops};
+  dead_bytes_ = 0;  // names take other ways now
   if (!StoreUnits(units, length, &wanted.path) || !wanted_.Push(wanted)) {
     return false;
   }
@@ -499,6 +502,7 @@ RegistryResult HiveScan::ReadFile(LineReader* file) {
   std::memset(passed_.Data(), 0, words * sizeof(std::uint64_t));
   std::memset(last_noted_, 0, sizeof(last_noted_));
   noted_bytes_ = 0;
+  dead_bytes_ = 0;
   bool at_section = false;
   RegistryResult read = ReadHeader(file, &at_section);
   redirected_ = view32_ && arch_ == 64;
@@ -689,6 +693,7 @@ RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
   }
   name_bytes_.Clear();
   noted_bytes_ = name->closing != nullptr ? name->noted_bytes : 0;
+  dead_bytes_ = name->closing != nullptr && name->below == kNoLink ? name->dead_bytes : 0;
   return name->closing == nullptr ||
                  name_bytes_.Append(bracket + 1,
                                     static_cast<std::size_t>(name->closing - 1 - (bracket + 1)))
@@ -753,6 +758,7 @@ bool HiveScan::InsertMet(std::uint32_t link) {
   if (!met_.Push(0)) {
     return false;
   }
+  dead_bytes_ = 0;  // names take other ways now
   std::memmove(met_.Data() + at + 1, met_.Data() + at, (met_.Size() - 1 - at) * sizeof(met_[0]));
   met_[at] = link;
   return true;
@@ -764,10 +770,19 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     return false;
   }
   // A name that begins with the bytes of the one before it up to the end of
-  // its noted components was noted with it.
+  // its noted components was noted with it; if it shares them up to where
+  // no path could take the one before either, none can take it.
   bool noting = noted_bytes_ == 0 || static_cast<std::size_t>(end - at) <= noted_bytes_ ||
                 std::memcmp(at, name_bytes_.Data(), noted_bytes_) != 0;
   name->noted_bytes = noting ? 0 : noted_bytes_;
+  if (!noting && dead_bytes_ != 0 && dead_bytes_ < static_cast<std::size_t>(end - at) &&
+      (dead_bytes_ <= noted_bytes_ || std::memcmp(at, name_bytes_.Data(), dead_bytes_) == 0)) {
+    name->dead_bytes = dead_bytes_;
+    name->closing =
+        FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
+    alive_wanted_ = 0;
+    return true;
+  }
   PathHasher hasher(seed_);
   std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
@@ -817,6 +832,9 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
       hasher.Unit(folded);
     }
     StepCursors(folded);
+    if (alive_wanted_ + alive_links_ == 0 && name->dead_bytes == 0) {
+      name->dead_bytes = static_cast<std::size_t>(text.Position() - at);
+    }
   }
   name->closing = FindClosing(text.Position(), end);
   return true;

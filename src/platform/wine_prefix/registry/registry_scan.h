@@ -239,6 +239,7 @@ class HiveScan {
   Section section_;
   GrowableBuffer<char> name_bytes_;  // the open section's name, as written
   std::size_t noted_bytes_ = 0;      // of its first noted components (Name)
+  std::size_t dead_bytes_ = 0;       // up to where no path could take it (Name)
   GrowableBuffer<char16_t> scratch_;
   GrowableBuffer<char16_t> placed_;  // where the open section lies, when placed
   GrowableBuffer<Cursor> cursors_;   // along the wanted paths
