@@ -764,24 +764,35 @@ bool HiveScan::InsertMet(std::uint32_t link) {
   return true;
 }
 
-bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
-  *name = Name{};
-  if (!BeginCursors()) {
-    return false;
-  }
+bool HiveScan::LikeNameBefore(const char* at, const char* end, Name* name) {
   // A name that begins with the bytes of the one before it up to the end of
   // its noted components was noted with it; if it shares them up to where
   // no path could take the one before either, none can take it.
-  bool noting = noted_bytes_ == 0 || static_cast<std::size_t>(end - at) <= noted_bytes_ ||
-                std::memcmp(at, name_bytes_.Data(), noted_bytes_) != 0;
-  name->noted_bytes = noting ? 0 : noted_bytes_;
-  if (!noting && dead_bytes_ != 0 && dead_bytes_ < static_cast<std::size_t>(end - at) &&
-      (dead_bytes_ <= noted_bytes_ || std::memcmp(at, name_bytes_.Data(), dead_bytes_) == 0)) {
-    name->dead_bytes = dead_bytes_;
-    name->closing =
-        FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
-    alive_wanted_ = 0;
+  std::size_t size = static_cast<std::size_t>(end - at);
+  if (noted_bytes_ == 0 || size <= noted_bytes_ ||
+      std::memcmp(at, name_bytes_.Data(), noted_bytes_) != 0) {
+    return false;
+  }
+  name->noted_bytes = noted_bytes_;
+  if (dead_bytes_ == 0 || size <= dead_bytes_ ||
+      (dead_bytes_ > noted_bytes_ && std::memcmp(at, name_bytes_.Data(), dead_bytes_) != 0)) {
     return true;
+  }
+  name->dead_bytes = dead_bytes_;
+  name->closing = FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
+  alive_wanted_ = 0;
+  prefixes_.Clear();
+  return true;
+}
+
+bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
+  *name = Name{};
+  bool noting = !LikeNameBefore(at, end, name);
+  if (name->dead_bytes != 0) {
+    return true;
+  }
+  if (!BeginCursors()) {
+    return false;
   }
   PathHasher hasher(seed_);
   std::uint64_t noted = kNotedBasis;
@@ -789,8 +800,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   bool in_component = false;
   EscapedText text(at, end, ']');
   char16_t unit = 0;
-  // Past the noted depth, a name no path can take is only looked through
-  // for its closing bracket.
+  // Past the noted depth, a name no path takes is only searched for its end.
   while (alive_wanted_ + alive_links_ != 0 || (noting && depth < kNotedDepth)) {
     if (alive_wanted_ + alive_links_ == 0 && text.AtUnit()) {
       text = EscapedText(NotePlain(text.Position(), end, &noted, &depth, &in_component), end, ']');
@@ -801,14 +811,10 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
-      if (name->closing != nullptr && in_component &&
-          !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
-        return false;
-      }
-      TakeMetLink(name, depth);
-      name->reached = alive_wanted_ != 0;
-      name->key = hasher.Value();
-      return true;
+      return name->closing == nullptr || !in_component ||
+                     EndNameComponent(&hasher, Note(&noted, ++depth, noting))
+                 ? CloseName(hasher, depth, name)
+                 : false;
     }
     if (unit == u'\\') {
       if (in_component && !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
@@ -837,6 +843,13 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
   }
   name->closing = FindClosing(text.Position(), end);
+  return true;
+}
+
+bool HiveScan::CloseName(const PathHasher& hasher, std::size_t depth, Name* name) {
+  TakeMetLink(name, depth);
+  name->reached = alive_wanted_ != 0;
+  name->key = hasher.Value();
   return true;
 }
 

@@ -179,6 +179,9 @@ class HiveScan {
   RegistryResult ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
   RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
   RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
+  // Whether the name is noted as the one before it was (its noted_bytes),
+  // and if no path can take it either, where it closes (its dead_bytes).
+  bool LikeNameBefore(const char* at, const char* end, Name* name);
   // Follows the name's known bytes with every cursor; false for lack of
   // memory.
   [[nodiscard]] bool FollowName(const char* at, const char* end, Name* name);
@@ -192,6 +195,8 @@ class HiveScan {
   void NarrowLinks(char16_t unit);
   [[nodiscard]] bool InsertMet(std::uint32_t link);
   void StepCursors(char16_t folded);
+  // What the name's end tells; true.
+  bool CloseName(const PathHasher& hasher, std::size_t depth, Name* name);
   // NoteComponent while noting.
   std::size_t Note(std::uint64_t* noted, std::size_t depth, bool noting);
   // Notes the name's prefix of depth components in the filter.
