@@ -136,7 +136,7 @@ class HiveScan {
   struct Section {
     bool open = false;
     bool recorded = false;
-    bool known = false;  // key and path are set
+    bool known = false;  // key is set
     PathHash key{};
     bool placed = false;     // written below a link, it lies where the link leads
     bool dropped = false;    // written below a link that leads nowhere: it holds no key
@@ -162,8 +162,8 @@ class HiveScan {
   void BeginComponent(Cursor* cursor) const;
   void Step(Cursor* cursor, char16_t unit) const;
   bool EndComponent(Cursor* cursor) const;
-  // Whether the whole of a folded path lies on wanted path (*taken: how many
-  // of its components).
+  // Whether the whole of a folded path lies on a wanted path (*taken: how
+  // many of that path's components it takes).
   bool Follows(const Span& wanted, const char16_t* units, std::size_t length,
                std::size_t* taken) const;
 
@@ -176,7 +176,8 @@ class HiveScan {
   const Key* Find(const PathHash& key) const;
 
   RegistryResult ReadSections(LineReader* file);
-  RegistryResult ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
+  // A line that is no section line; *stop when it ends the load.
+  RegistryResult ReadLine(LineReader* file, const char* at, bool* stop, bool* continuation);
   RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
   RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
   // Whether the name is noted as the one before it was (its noted_bytes),
