@@ -2,40 +2,18 @@
 // and strings between quotes. The file is UTF-8; Wine writes every unit
 // outside printable ASCII as an escape: \\ \" \a \b \t \n \v \f \r \e, octal
 // \0 to \377 (up to three digits) and \x followed by up to four hex digits.
-// Any other escaped character stands for itself. All inline: the pass over
-// a file decodes every section name unit by unit, and with the decoder in a
-// file of its own the call on a fresh prefix took twice as long (9 ms
-// against 4.7 ms), its state kept in memory across each call.
+// Any other escaped character stands for itself. Inline, as the pass
+// decodes section names unit by unit in its innermost loop.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 
 #include <cstdint>
 
-#include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/common/utf8.h"
+#include "platform/wine_prefix/registry/registry_units.h"
 
 namespace installstats::wine_prefix {
-
-// A unit folded as Wine compares key and value names; plain ASCII, nearly
-// every unit of a file, is folded without the search of Wine's table.
-inline char16_t FoldUnit(char16_t unit) {
-  return unit < 0x80 ? AsciiUpper(unit) : UpcaseUnit(unit);
-}
-
-// The value of a hex digit of either case, or -1 for any other character.
-inline int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Reads the UTF-16 units of one text, from just after its opening character
 // up to the unescaped closing one.
@@ -58,6 +36,8 @@ class EscapedText {
   }
 
   bool Closed() const { return closed_; }
+  // Whether Position() is where a unit begins, with the text still open.
+  bool AtUnit() const { return !closed_ && pending_low_surrogate_ == 0; }
   const char* Position() const { return at_; }
 
  private:
@@ -101,6 +81,15 @@ inline char16_t NamedEscape(char c) {
 }  // namespace escape_names
 
 inline bool EscapedText::NextCodePoint(char32_t* code_point) {
+  // Wine's loader keeps the three bytes of a UTF-16 surrogate (ED A0 80 to
+  // ED BF BF) as that unit, so a CESU-8 pair gives the pair of units.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(at_);
+  if (end_ - at_ >= 3 && bytes[0] == 0xED && bytes[1] >= 0xA0 && bytes[1] <= 0xBF &&
+      (bytes[2] & 0xC0) == 0x80) {
+    at_ += 3;
+    *code_point = 0xD000 | ((bytes[1] & 0x3Fu) << 6) | (bytes[2] & 0x3Fu);
+    return true;
+  }
   Utf8Sequence sequence = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(at_),
                                      reinterpret_cast<const std::uint8_t*>(end_));
   at_ += sequence.length;  // a malformed sequence is dropped

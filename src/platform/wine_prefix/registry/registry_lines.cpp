@@ -1,35 +1,10 @@
 #include "platform/wine_prefix/registry/registry_lines.h"
 
-#include <time.h>
-
 #include <cstring>
 
-#include "platform/wine_prefix/common/system_calls.h"
-#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_units.h"
 
 namespace installstats::wine_prefix {
-
-long RegistryFile::Read(char* at, std::size_t room) {
-  std::size_t count = 0;
-  return file_.Read(at, room, &count) ? static_cast<long>(count) : -1;
-}
-
-SourceState RegistryFile::State() {
-  RegularFile::Stamp stamp{};
-  timespec now{};
-  if (!file_.StampNow(&stamp) || kSystemCalls.clock_gettime(CLOCK_REALTIME, &now) != 0) {
-    return SourceState{{0, 0, 0, 0}, false};
-  }
-  // A change stamps the file by a clock that runs at most a tick (a few
-  // milliseconds) late: 100 ms is many ticks.
-  std::int64_t since =
-      (now.tv_sec - stamp.changed_seconds) * 1000000000 + (now.tv_nsec - stamp.changed_nanoseconds);
-  bool settled = since > 100 * 1000000;
-  return SourceState{{stamp.device, stamp.inode, stamp.size,
-                      static_cast<std::uint64_t>(stamp.changed_seconds) * 1000000000u +
-                          static_cast<std::uint64_t>(stamp.changed_nanoseconds)},
-                     settled};
-}
 
 void ByteDigest::Add(const char* bytes, std::size_t count) {
   std::size_t fill = count_ % 8;
@@ -57,7 +32,8 @@ std::uint64_t ByteDigest::Value() const {
 }
 
 bool LineReader::ReadMore() {
-  long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_);
+  // The byte after those read is a NUL, where a search for the newline stops.
+  long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_ - 1);
   if (got < 0) {
     return false;
   }
@@ -66,29 +42,40 @@ bool LineReader::ReadMore() {
     read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   }
   filled_ += static_cast<std::size_t>(got);
+  buffer_.Data()[filled_] = '\0';
   return true;
 }
 
 LineReader::Got LineReader::EndAt(std::size_t end, bool whole) {
   end_ = end;
   whole_ = whole;
-  const void* nul = std::memchr(buffer_.Data() + begin_, 0, end_ - begin_);
-  content_end_ = nul != nullptr
-                     ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.Data())
-                     : end_;
+  content_end_ = nul_ < end_ ? nul_ : end_;
   return Got::kLine;
 }
 
+const char* LineReader::FindNewline() {
+  // One search finds the newline or the line's first NUL byte, and goes on
+  // past that NUL for the newline.
+  const char* data = buffer_.Data();
+  const char* at = strchrnul(data + searched_, '\n');
+  while (at < data + filled_ && *at == '\0') {
+    nul_ = nul_ < filled_ ? nul_ : static_cast<std::size_t>(at - data);
+    at = strchrnul(at + 1, '\n');
+  }
+  return at < data + filled_ ? at : nullptr;
+}
+
 LineReader::Got LineReader::FindEnd(bool keep) {
-  if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
-    return Got::kNoMemory;
+  if (buffer_.Capacity() < kChunk) {
+    if (!buffer_.Reserve(kChunk)) {
+      return Got::kNoMemory;
+    }
+    buffer_.Data()[filled_] = '\0';
   }
   for (;;) {
-    const char* from = buffer_.Data() + searched_;
-    const void* newline = std::memchr(from, '\n', filled_ - searched_);
+    const char* newline = FindNewline();
     if (newline != nullptr) {
-      return EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
-                   true);
+      return EndAt(static_cast<std::size_t>(newline - buffer_.Data()), true);
     }
     searched_ = filled_;
     if (at_end_) {
@@ -101,13 +88,15 @@ LineReader::Got LineReader::FindEnd(bool keep) {
       base_ += begin_;
       filled_ -= begin_;
       searched_ -= begin_;
+      nul_ = nul_ < SIZE_MAX ? nul_ - begin_ : nul_;
       begin_ = 0;
+      buffer_.Data()[filled_] = '\0';
     }
-    if (filled_ == buffer_.Capacity()) {
+    if (filled_ + 1 == buffer_.Capacity()) {
       if (!keep) {
         return EndAt(filled_, false);
       }
-      if (!buffer_.Reserve(filled_ + 1)) {
+      if (!buffer_.Reserve(filled_ + 2)) {
         return Got::kNoMemory;
       }
     }
@@ -118,7 +107,9 @@ LineReader::Got LineReader::FindEnd(bool keep) {
 }
 
 LineReader::Got LineReader::SkipRest() {
-  digest_.Add(Bytes(), end_ - begin_);
+  if (digesting_) {
+    digest_.Add(Bytes(), end_ - begin_);
+  }
   for (;;) {
     base_ += filled_;
     filled_ = 0;
@@ -135,7 +126,9 @@ LineReader::Got LineReader::SkipRest() {
       whole_ = true;
       return Got::kLine;
     }
-    digest_.Add(buffer_.Data(), filled_);
+    if (digesting_) {
+      digest_.Add(buffer_.Data(), filled_);
+    }
   }
 }
 
@@ -148,7 +141,9 @@ LineReader::Got LineReader::PassLine() {
       }
     }
     bool newline = end_ < filled_;
-    digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
+    if (digesting_) {
+      digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
+    }
     if (!newline) {
       begin_ = filled_;
       end_ = filled_;
@@ -167,6 +162,7 @@ LineReader::Got LineReader::Next() {
     return got;
   }
   searched_ = begin_;
+  nul_ = SIZE_MAX;
   return FindEnd(false);
 }
 
@@ -180,7 +176,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   }
   started_ = false;
   whole_ = true;
-  digest_ = ByteDigest();
+  digesting_ = false;
   begin_ = static_cast<std::size_t>(offset - base_);
   end_ = begin_;
   content_end_ = begin_;
@@ -197,10 +193,14 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   }
   started_ = false;
   whole_ = true;
-  digest_ = ByteDigest();
+  digesting_ = false;
   read_digest_ = ByteDigest();
   base_ = offset;
   filled_ = 0;
+  nul_ = SIZE_MAX;
+  if (buffer_.Capacity() != 0) {
+    buffer_.Data()[0] = '\0';
+  }
   begin_ = 0;
   end_ = 0;
   content_end_ = 0;
@@ -208,33 +208,36 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   return true;
 }
 
-bool LineReader::Reread(std::uint64_t count, std::uint64_t digest, bool* same) {
+LineReader::Got LineReader::Reread(std::uint64_t count, std::uint64_t digest, bool* same) {
   *same = false;
   if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
-    return false;
+    return Got::kNoMemory;
   }
   if (!ReadFrom(0)) {
-    return true;  // a file that cannot be read again is not the same
+    return Got::kFailed;
   }
   ByteDigest again;
   for (std::uint64_t left = count; left != 0;) {
     std::size_t room =
         buffer_.Capacity() < left ? buffer_.Capacity() : static_cast<std::size_t>(left);
     long got = source_->Read(buffer_.Data(), room);
-    if (got <= 0) {
+    if (got < 0) {
+      return Got::kFailed;
+    }
+    if (got == 0) {
       break;
     }
     again.Add(buffer_.Data(), static_cast<std::size_t>(got));
     left -= static_cast<std::uint64_t>(got);
   }
-  *same = again.Value() == digest && ReadFrom(0);
-  return true;
+  *same = again.Value() == digest;
+  return ReadFrom(0) ? Got::kLine : Got::kFailed;
 }
 
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {
   for (;;) {
     const char* end = lines->Bytes() + lines->Size();
-    const char* byte = SkipBlanks(lines->Bytes(), end);
+    const char* byte = SkipSpaces(lines->Bytes(), end);
     if (byte < end || lines->Whole()) {
       *at = byte;
       return LineReader::Got::kLine;

@@ -6,9 +6,9 @@
 // other long line is passed over as it streams by. So memory follows the
 // longest line that had to be read whole, never the file.
 //
-// Every byte passed over also goes into a digest that the caller restarts
-// where it likes: a key's sections are told to hold the same bytes when they
-// are read again as when the pass over the file read them.
+// The lines passed over while the caller asks for it go into a digest: a
+// key's sections are told to hold the same bytes when they are read again
+// as when the pass over the file read them.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LINES_H
 
@@ -16,55 +16,9 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
-#include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/registry/registry_file.h"
 
 namespace installstats::wine_prefix {
-
-// What tells that a source's bytes have not changed between two looks: for
-// a file, which file it is, its size and its change time. settled: no
-// change can have been made since without changing them, as the change time
-// lies well behind the clock that stamps changes (which runs a tick late).
-struct SourceState {
-  std::uint64_t identity[4];
-  bool settled;
-  bool SameAs(const SourceState& other) const {
-    for (int i = 0; i < 4; ++i) {
-      if (identity[i] != other.identity[i]) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
-
-// Where the bytes of a registry file come from: the file itself, or a test's
-// own bytes.
-class ByteSource {
- public:
-  // Reads at most room bytes from the current offset into at: how many, 0
-  // at the end, -1 when the bytes cannot be read.
-  virtual long Read(char* at, std::size_t room) = 0;
-  // Moves the current offset; false when the source cannot.
-  virtual bool Seek(std::uint64_t offset) = 0;
-  virtual SourceState State() = 0;
-
- protected:
-  ~ByteSource() = default;
-};
-
-// The prefix's registry file, open for reading.
-class RegistryFile final : public ByteSource {
- public:
-  // kAbsent when the file is missing or not a regular file (a FIFO or device
-  // is never read, nor waited for).
-  [[nodiscard]] RegularFile::Opened Open(const char* path) { return file_.Open(path); }
-  long Read(char* at, std::size_t room) override;
-  bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
-  SourceState State() override;
-
- private:
-  RegularFile file_;
-};
 
 // A hash of the bytes of a run of lines, newlines included, taken eight
 // bytes at a time: every byte of the file goes through one.
@@ -109,9 +63,13 @@ class LineReader {
   bool Whole() const { return whole_ || content_end_ != end_; }
   std::uint64_t Offset() const { return base_ + begin_; }
 
-  // The digest of the lines passed over since the last RestartDigest (or
-  // Seek); the current line is not in it yet.
-  void RestartDigest() { digest_ = ByteDigest(); }
+  // Starts a digest of the lines passed over from the current one on, which
+  // is not in it yet, and ends it; Seek ends it too.
+  void StartDigest() {
+    digest_ = ByteDigest();
+    digesting_ = true;
+  }
+  void EndDigest() { digesting_ = false; }
   std::uint64_t Digest() const { return digest_.Value(); }
   // The digest of every byte read from the source since the last Restart,
   // while DigestReads(true).
@@ -119,9 +77,9 @@ class LineReader {
   std::uint64_t ReadDigest() const { return read_digest_.Value(); }
   std::uint64_t ReadCount() const { return read_digest_.Count(); }
   // Reads the source's first count bytes again, in the memory the reader
-  // already has, and tells through *same whether they give digest; false
-  // only for lack of memory.
-  [[nodiscard]] bool Reread(std::uint64_t count, std::uint64_t digest, bool* same);
+  // already has, and tells through *same whether they give digest (a source
+  // now shorter does not).
+  [[nodiscard]] Got Reread(std::uint64_t count, std::uint64_t digest, bool* same);
   ByteSource* Source() const { return source_; }
 
  private:
@@ -134,6 +92,9 @@ class LineReader {
   Got PassLine();
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
+  // The current line's newline from searched_ on, noting its first NUL
+  // byte; null when the bytes known hold none.
+  const char* FindNewline();
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
   // Forgets the bytes in memory and reads on from offset.
@@ -149,13 +110,15 @@ class LineReader {
   std::size_t end_ = 0;          // its newline, or the end of the bytes known
   std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
+  std::size_t nul_ = SIZE_MAX;  // the current line's first NUL byte, once found
   bool whole_ = true;
   ByteDigest digest_;
+  bool digesting_ = false;
   ByteDigest read_digest_;
   bool digest_reads_ = false;
 };
 
-// The first byte of the current line that is not a blank (space or tab),
+// The first byte of the current line that is not a blank (see SkipSpaces),
 // through *at: Bytes() + Size() when there is none. The line is made whole
 // only when its known bytes are all blanks.
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at);

@@ -1,8 +1,8 @@
 // Looking a key up in a registry file, as Wine opens it: one pass over the
-// file records its keys (registry_records.h), and the path is then walked
-// component by component against the records, following links, with no
-// further reading but for the target of each link on the way, read from the
-// link key's sections.
+// file keeps what the path can reach (registry_scan.h), and the path is
+// then walked component by component against what the pass kept, following
+// links. A link that leads where no pass looked has the file read again,
+// looking there too.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 
@@ -10,24 +10,15 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_key_path.h"
-#include "platform/wine_prefix/registry/registry_key_value.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
 
-// kUnfollowable: a path that Wine refuses to follow beyond an existing key,
-// for a name of more than 256 units or links that lead on and on.
-enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
-
 // Links Wine follows in a row for one component of a path; one more fails.
 inline constexpr std::size_t kLinksFollowed = 32;
-
-// The hives a link can lead into, each a file of the prefix: the machine's
-// (system.reg), the default user's (userdef.reg, \Registry\User\.Default)
-// and the prefix's user's (user.reg, \Registry\User\S-1-5-21-0-0-0-1000).
-enum class Hive { kMachine, kDefaultUser, kUser };
-inline constexpr int kHives = 3;
 
 // Where a lookup reads the users' hives, when a link leads there.
 class UserHives {
@@ -39,27 +30,19 @@ class UserHives {
   ~UserHives() = default;
 };
 
-// A key found: its hive, its path there, and its sections in file order
-// (none for a key that has no section of its own).
-struct FoundKey {
-  Hive hive = Hive::kMachine;
-  KeyPath path;
-  GrowableBuffer<SectionMark> sections;
-};
-
 // How often a file that changes while it is read is read again.
 inline constexpr int kReadsOfAChangingFile = 64;
 
 // Looks up sub_key (NUL-terminated UTF-16, below HKEY_LOCAL_MACHINE). With
-// wow64_redirect, as a 32-bit process sees it in a 64-bit prefix's file
+// view32, as a 32-bit process sees it in a 64-bit prefix's file
 // (#arch=win64): a key that has a Wow6432Node subkey stands for that subkey,
 // and Software\Classes is shared. Separators: runs of backslashes count as
 // one, a trailing one is ignored, a leading one makes the path bad. A file
-// that changes while a link's target is read is read again from its start.
-// Links into the users' hives lead to keys there when users is not null.
-[[nodiscard]] KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key,
-                                       bool wow64_redirect, FoundKey* found,
-                                       UserHives* users = nullptr);
+// that changed during the pass, or just before it, is read again until a
+// pass reads a state it held; kUnreadable when it cannot be read. Links into
+// the users' hives lead to keys there when users is not null.
+[[nodiscard]] RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool view32,
+                                            FoundKey* found, UserHives* users = nullptr);
 
 }  // namespace installstats::wine_prefix
 

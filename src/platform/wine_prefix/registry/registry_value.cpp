@@ -8,27 +8,8 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr std::uint32_t kTypeNone = 0;
-constexpr std::uint32_t kTypeString = 1;
-constexpr std::uint32_t kTypeExpand = 2;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeDword = 4;
-constexpr std::uint32_t kTypeMulti = 7;
-
 bool IsStringType(std::uint32_t type) {
   return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
-}
-
-// The blanks Wine's loader skips around '=' and between hex items: C's
-// isspace but for the newline, which ends a line.
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-const char* SkipSpaces(const char* at, const char* end) {
-  while (at < end && IsSpace(*at)) {
-    ++at;
-  }
-  return at;
 }
 
 bool Consume(const char** at, const char* end, const char* word) {
@@ -79,7 +60,7 @@ std::uint32_t ReadStrtoul(const char** at, const char* end) {
   return static_cast<std::uint32_t>(negative ? 0 - value : value);
 }
 
-enum class HexLine { kEnd, kGoesOn, kMalformed };
+enum class HexLine { kEnd, kGoesOn, kGoesOnMalformed, kMalformed };
 
 // The hex items of one line, from at: each starts with a hex digit, is read
 // by strtoul and is at most 0xFF; blanks and one comma may follow each. A
@@ -87,12 +68,23 @@ enum class HexLine { kEnd, kGoesOn, kMalformed };
 // go on over the next line. Counts the bytes into *count, writing them to
 // out unless it is null.
 HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
+  if (out == nullptr) {
+    // Counting alone: the items as Wine writes them, two digits and a
+    // comma, are passed over in a tight loop.
+    const char* from = at;
+    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0; at += 3) {
+      ++*count;
+    }
+    at = at != from ? SkipSpaces(at, end) : at;
+  }
   for (;;) {
     if (at == end) {
       return HexLine::kEnd;
     }
     if (*at == '\\') {
-      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kMalformed;
+      // Wine's loader takes the next line whatever follows the backslash;
+      // text after it makes the value malformed.
+      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kGoesOnMalformed;
     }
     if (HexValue(*at) < 0) {
       return HexLine::kMalformed;
@@ -275,11 +267,7 @@ class ValueData {
 
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   const char* end = line + size;
-  const char* last = end;
-  while (last > line && IsSpace(last[-1])) {
-    --last;
-  }
-  if (last == line || last[-1] != '\\') {
+  if (std::memchr(line, '\\', size) == nullptr) {
     return false;  // most lines: no need to read them
   }
   const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
@@ -287,7 +275,8 @@ bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
     items = HexItemsOf(items, end);
   }
   std::uint64_t count = 0;
-  return items != nullptr && ReadHexLine(items, end, nullptr, &count) == HexLine::kGoesOn;
+  HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
+  return hex == HexLine::kGoesOn || hex == HexLine::kGoesOnMalformed;
 }
 
 NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
@@ -339,19 +328,19 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
   return NameMatch::kYes;
 }
 
-platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
-                               std::uint8_t* out, std::uint32_t* size) {
+RegistryResult ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                             std::uint8_t* out, std::uint32_t* size) {
   ValueData value(data, end);
   *type = value.Type();
   std::uint32_t room = *size;
   if (value.Size() > room) {
     *size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
-    return platform::kMoreData;
+    return RegistryResult::kMoreData;
   }
   auto stored = static_cast<std::uint32_t>(value.Size());
   *size = stored;
   if (out == nullptr) {
-    return platform::kSuccess;
+    return RegistryResult::kFound;
   }
   value.CopyTo(out);
   // A lone byte is never a terminator; otherwise the last two bytes are.
@@ -360,7 +349,7 @@ platform::Status ReadValueData(const char* data, const char* end, std::uint32_t*
     out[stored] = 0;
     out[stored + 1] = 0;
   }
-  return platform::kSuccess;
+  return RegistryResult::kFound;
 }
 
 }  // namespace installstats::wine_prefix

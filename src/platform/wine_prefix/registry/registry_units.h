@@ -1,0 +1,45 @@
+// Single units of a registry file's text: letter case as Wine compares key
+// and value names, and hex digits as its loader reads them.
+#ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
+#define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
+
+#include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/text.h"
+
+namespace installstats::wine_prefix {
+
+// A unit folded as Wine compares names; plain ASCII, nearly every unit of a
+// file, is folded without the search of Wine's table.
+inline char16_t FoldUnit(char16_t unit) {
+  return unit < 0x80 ? AsciiUpper(unit) : UpcaseUnit(unit);
+}
+
+// The value of a hex digit of either case, or -1 for any other character.
+inline int HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// The blanks Wine's loader skips before a line, around '=' and between hex
+// items: C's isspace but for the newline, which ends a line.
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+inline const char* SkipSpaces(const char* at, const char* end) {
+  while (at < end && IsSpace(*at)) {
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace installstats::wine_prefix
+
+#endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
