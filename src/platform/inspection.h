@@ -13,6 +13,8 @@ namespace installstats::platform::inspection {
 
 // Room for the host paths below, terminator included.
 inline constexpr std::size_t kHostPathRoom = 4096;
+// Room for the platform's words for an error, terminator included.
+inline constexpr std::size_t kErrorWordsRoom = 256;
 
 // Where HKEY_LOCAL_MACHINE comes from.
 struct RegistrySource {
@@ -26,6 +28,9 @@ struct RegistrySource {
   bool prefix_exists = false;     // the prefix is a folder
   char file[kHostPathRoom] = {};  // the prefix's system.reg
   bool file_readable = false;
+  // The host's words for why system.reg, which is there, cannot be read
+  // ("Input/output error"); "" when it can be, or when there is none.
+  char file_error[kErrorWordsRoom] = {};
   bool win64 = false;  // the file is a 64-bit prefix's (#arch=win64)
   // A wineserver running for the prefix holds the registry in memory and
   // writes it to system.reg only now and then and when it exits, so the file
@@ -73,8 +78,10 @@ void FindPathRules(PathRules* rules);
 
 enum class SectionPresence { kPresent, kAbsent, kUnreadable };
 // Whether the INI file at path holds a section of that name, matched as the
-// INI read matches it.
-SectionPresence FindIniSection(const char16_t* path, const char16_t* section);
+// INI read matches it. For kUnreadable, error_words (kErrorWordsRoom bytes)
+// receives the platform's words for why the file could not be read, or ""
+// when it has none to give (lack of memory, no such file); else "".
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words);
 
 }  // namespace installstats::platform::inspection
 

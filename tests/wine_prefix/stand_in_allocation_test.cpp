@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,17 +14,16 @@
 #include "failing_allocation.h"
 #include "platform/platform.h"
 #include "prefix_tree.h"
-#include "registry_link.h"
+#include "product_prefix.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace platform = installstats::platform;
 using failing_allocation::Failure;
+using prefix_tree::ProductPrefix;
 
 constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
 constexpr char16_t kIniPath[] = u"C:\\Quelt\\quelt5.ini";
-const std::u16string kIniText = u"5.2.0.1184 \u00e9";
 
 enum class Outcome { kCorrect, kNoMemory, kWrong };
 
@@ -49,31 +45,10 @@ Attempt Ended(Outcome outcome) {
   return Attempt{outcome, failing_allocation::Allocations(), failing_allocation::LiveBlocks() != 0};
 }
 
-struct Prefix {
-  const char* name;
-  const char* corpus_file;
-  const char* software;  // where Software lies for a 32-bit process
-};
-
-class StandInAllocation : public testing::TestWithParam<Prefix> {
+class StandInAllocation : public testing::TestWithParam<ProductPrefix> {
  protected:
   void SetUp() override {
-    const Prefix& prefix = GetParam();
-    tree_.Prefix();
-    std::ifstream corpus(fs::path(INSTALLSTATS_REGISTRY_CORPUS) / prefix.corpus_file,
-                         std::ios::binary);
-    std::stringstream text;
-    text << corpus.rdbuf();
-    const std::string software = prefix.software;
-    text << "\n"
-         << prefix_tree::RegistryLinkSection(software + "\\\\QUELT Software",
-                                             software + "\\Vendor Target")
-         << "\n[" << software << "\\\\Vendor Target\\\\Quelt] 1797959245\n"
-         << "#time=1dd9236eab1b3a8\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
-    tree_.File("system.reg", text.str());
-    // The INI text in UTF-8 with a byte-order mark.
-    tree_.File("drive_c/Quelt/quelt5.ini",
-               "\xef\xbb\xbf[Common]\r\nCompatibleInstall=5.2.0.1184 \xc3\xa9\r\n");
+    prefix_tree::MakeProductPrefix(tree_, "", GetParam());
     environment_.Set("WINEPREFIX", tree_.Root().string());
   }
 
@@ -151,9 +126,9 @@ Attempt ReadIni(std::size_t number, Failure failure) {
     return Ended(Outcome::kWrong);
   }
   // The default stands for lack of memory: the read reports no status.
-  return Ended(text == kIniText ? Outcome::kCorrect
-               : text.empty()   ? Outcome::kNoMemory
-                                : Outcome::kWrong);
+  return Ended(text == prefix_tree::kProductSetting ? Outcome::kCorrect
+               : text.empty()                       ? Outcome::kNoMemory
+                                                    : Outcome::kWrong);
 }
 
 TEST_P(StandInAllocation, EveryFailedAllocationGivesAnAllowedOutcome) {
@@ -185,10 +160,8 @@ TEST_P(StandInAllocation, EveryFailedAllocationGivesAnAllowedOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, StandInAllocation,
-                         testing::Values(Prefix{"Win32", "win32_sizes.reg", "Software"},
-                                         Prefix{"Win64", "win64_excerpt.reg",
-                                                "Software\\\\Wow6432Node"}),
-                         [](const testing::TestParamInfo<Prefix>& prefix_info) {
+                         testing::ValuesIn(prefix_tree::kProductPrefixes),
+                         [](const testing::TestParamInfo<ProductPrefix>& prefix_info) {
                            return std::string(prefix_info.param.name);
                          });
 

@@ -79,15 +79,22 @@ IniFileFacts ReadFileFacts(const RecordedCall& call, const inspection::PathRules
   return file;
 }
 
-// Why the read gave an empty text, from a look at the file made only here.
-EmptyBecause EmptyReason(const RecordedCall& call, bool file_found) {
+// Why the read gave an empty text, from a look at the file made only here;
+// for a file that cannot be read, *read_error gets the platform's words for
+// why, when it has them.
+EmptyBecause EmptyReason(const RecordedCall& call, bool file_found,
+                         std::optional<std::string>* read_error) {
   if (!file_found) {
     return EmptyBecause::kNoFile;
   }
-  switch (inspection::FindIniSection(call.path.c_str(), call.section.c_str())) {
+  char error_words[inspection::kErrorWordsRoom];
+  switch (inspection::FindIniSection(call.path.c_str(), call.section.c_str(), error_words)) {
     case inspection::SectionPresence::kAbsent:
       return EmptyBecause::kNoSection;
     case inspection::SectionPresence::kUnreadable:
+      if (error_words[0] != '\0') {
+        *read_error = error_words;
+      }
       return EmptyBecause::kUnreadable;
     case inspection::SectionPresence::kPresent:
       break;
@@ -106,7 +113,7 @@ SettingFacts SettingOf(const RecordedCall& call, bool file_found) {
   setting.value = Utf16ToUtf8(call.text);
   setting.units = call.text.size();
   if (call.text.empty()) {
-    setting.empty_because = EmptyReason(call, file_found);
+    setting.empty_because = EmptyReason(call, file_found, &setting.read_error);
   } else if (call.buffer_units != 0 && call.text.size() == call.buffer_units - 1) {
     // The read filled the buffer: read again with room, only to tell.
     std::vector<char16_t> longer(kLongReadUnits);

@@ -71,6 +71,8 @@ struct SettingFacts {
   std::optional<std::uint32_t> full_units;
   bool full_units_at_least = false;
   std::optional<EmptyBecause> empty_because;  // when the text read is empty
+  // kUnreadable: the platform's words for why the file cannot be read.
+  std::optional<std::string> read_error;
 };
 
 struct ResultFacts {

@@ -37,6 +37,7 @@ JsonObject SourceJson(const inspection::RegistrySource& source) {
   json.Set("win64", NativeFact(source.file_readable, source.win64));
   json.Set("wineserver_folder", NativeText(source.server_folder[0] != '\0', source.server_folder));
   json.Set("wineserver_running", NativeFact(source.is_file, source.server_running));
+  json.Set("system_reg_error", NativeText(source.file_error[0] != '\0', source.file_error));
   return json;
 }
 
@@ -213,6 +214,7 @@ std::optional<JsonObject> SettingJson(const std::optional<SettingFacts>& setting
   json.Set("full_units_at_least",
            setting->full_units ? std::optional<bool>(setting->full_units_at_least) : std::nullopt);
   json.Set("empty_because", setting->empty_because ? EmptyName(*setting->empty_because) : nullptr);
+  json.Set("read_error", setting->read_error);
   return json;
 }
 

@@ -43,6 +43,9 @@ std::string SourceText(const inspection::RegistrySource& source) {
   if (!source.prefix_exists) {
     return std::string("the prefix ") + source.prefix + named + " does not exist";
   }
+  if (source.file_error[0] != '\0') {
+    return std::string("cannot read ") + source.file + ": " + source.file_error;
+  }
   if (!source.file_readable) {
     return std::string("the prefix ") + source.prefix + named + " has no readable system.reg";
   }
@@ -143,7 +146,7 @@ std::string MissingText(const IniFileFacts& file) {
   const std::string part = Utf16ToUtf8(missing.part);
   switch (missing.kind) {
     case MissingKind::kTooLong:
-      return "the path is " + Count(file.form.full_path.size(), "unit") + " long, and no path of " +
+      return "the path is " + Count(missing.part.size(), "unit") + " long, and no path of " +
              std::to_string(kFullPathLimit) + " units or more names a file";
     case MissingKind::kDeviceName:
       return file.form.form == PathForm::kDevice ? part + " names a device, not a folder"
@@ -192,7 +195,8 @@ std::string EmptyText(EmptyBecause why, const SettingFacts& setting) {
     case EmptyBecause::kNoSection:
       return "the default: the file has no section " + section;
     case EmptyBecause::kUnreadable:
-      return "the default: the file cannot be read";
+      return "the default: the file cannot be read" +
+             (setting.read_error ? ": " + *setting.read_error : std::string());
     case EmptyBecause::kNoKey:
       return "the default: the section " + section + " has no key " + setting.key;
     case EmptyBecause::kEmptyValue:

@@ -1,9 +1,12 @@
 #include "path_form.h"
 
+#include "platform/wine_prefix/paths/windows_path_text.h"
+
 namespace statsdump {
 namespace {
 
 namespace inspection = installstats::platform::inspection;
+namespace path_text = installstats::wine_prefix;
 
 bool IsSeparator(char16_t unit) {
   return unit == u'\\' || unit == u'/';
@@ -40,25 +43,16 @@ constexpr char16_t kVerbatim[] = u"\\\\?\\";
 constexpr char16_t kVerbatimShare[] = u"\\\\?\\UNC\\";
 constexpr char16_t kDevices[] = u"\\\\.\\";
 
-// The names Windows keeps for devices in every folder: CON, PRN, AUX, NUL,
-// COM1 to COM9 and LPT1 to LPT9, in any case, with any extension.
-bool IsDeviceName(const std::u16string& component) {
-  std::size_t length = component.find(u'.');
-  if (length == std::u16string::npos) {
-    length = component.size();
+// The full form the INI read takes of the path, by the library's rules.
+std::u16string FullForm(const std::u16string& path) {
+  std::u16string full(path_text::FullPathRoom(path.size()), u'\0');
+  std::size_t length = 0;
+  if (path_text::FullPathName(path.data(), path.size(), full.data(), &length) !=
+      path_text::FullPathKind::kPath) {
+    return path;
   }
-  while (length > 0 && component[length - 1] == u' ') {
-    --length;
-  }
-  std::u16string name;
-  for (std::size_t i = 0; i < length; ++i) {
-    name += AsciiUpper(component[i]);
-  }
-  if (name == u"CON" || name == u"PRN" || name == u"AUX" || name == u"NUL") {
-    return true;
-  }
-  return name.size() == 4 && (name.compare(0, 3, u"COM") == 0 || name.compare(0, 3, u"LPT") == 0) &&
-         name[3] >= u'1' && name[3] <= u'9';
+  full.resize(length);
+  return full;
 }
 
 std::u16string Joined(const std::u16string& folder, const std::u16string& rest) {
@@ -115,8 +109,10 @@ PathFacts DescribePath(const std::u16string& path, const inspection::PathRules& 
 MissingPart FindMissingPart(const PathFacts& facts, const inspection::PathRules& rules) {
   const std::u16string& path = facts.full_path;
   MissingPart missing;
-  if (path.size() >= kFullPathLimit && !StartsWith(path, kVerbatim)) {
+  const std::u16string full = FullForm(path);
+  if (full.size() >= kFullPathLimit) {
     missing.kind = MissingKind::kTooLong;
+    missing.part = full;
     return missing;
   }
   // root_end: the separator after the drive or share, where the folders begin.
@@ -153,7 +149,7 @@ MissingPart FindMissingPart(const PathFacts& facts, const inspection::PathRules&
   const std::size_t file_start = path.find_last_of(u"\\/") + 1;  // 0 when there is no separator
   for (std::size_t from = root_end; from < file_start; from = ComponentEnd(path, from) + 1) {
     const std::u16string component = path.substr(from, ComponentEnd(path, from) - from);
-    if (IsDeviceName(component)) {
+    if (path_text::IsDosDeviceName(component.data(), component.size())) {
       missing.kind = MissingKind::kDeviceName;
       missing.part = component;
       return missing;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/inspection.h"
+#include "platform/wine_prefix/paths/windows_path_text.h"
 
 namespace statsdump {
 
@@ -33,7 +34,7 @@ PathFacts DescribePath(const std::u16string& path,
                        const installstats::platform::inspection::PathRules& rules);
 
 enum class MissingKind {
-  kTooLong,           // the full path is too long to name a file
+  kTooLong,           // the full path is too long to name a file (part: its full form)
   kDeviceName,        // part is a device's name, which no folder has
   kNoDrive,           // part is a drive letter that names no drive
   kNetworkNotRead,    // the platform reads no network paths; part is the share
@@ -49,8 +50,9 @@ struct MissingPart {
   std::u16string parent;  // kFolderMissing, kFileMissing: the folder that exists
 };
 
-// Paths of this many units or more name no file (MAX_PATH).
-inline constexpr std::size_t kFullPathLimit = 260;
+// A full form of this many units or more names no file, by the library's
+// rule.
+using installstats::wine_prefix::kFullPathLimit;
 
 // What is missing on facts.full_path, found with LookUpPath.
 MissingPart FindMissingPart(const PathFacts& facts,

@@ -64,7 +64,8 @@ void FindPathRules(PathRules* rules) {
   }
 }
 
-SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words) {
+  error_words[0] = '\0';
   DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return SectionPresence::kUnreadable;

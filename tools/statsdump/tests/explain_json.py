@@ -17,7 +17,7 @@ import sys
 SOURCE = {
     "prefix_named_by": "?str", "prefix": "?str", "prefix_exists": "?bool",
     "system_reg": "?str", "system_reg_readable": "?bool", "win64": "?bool",
-    "wineserver_folder": "?str", "wineserver_running": "?bool",
+    "wineserver_folder": "?str", "wineserver_running": "?bool", "system_reg_error": "?str",
 }
 SHAPE = {
     "format": "int",
@@ -45,6 +45,7 @@ SHAPE = {
     "setting": ("?", {
         "section": "str", "key": "str", "value": "str", "units": "int", "cut": "?bool",
         "full_units": "?int", "full_units_at_least": "?bool", "empty_because": "?str",
+        "read_error": "?str",
     }),
     "result": {"set": "bool", "items": "?array", "why": "?str"},
 }

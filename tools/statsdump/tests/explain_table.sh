@@ -220,8 +220,8 @@ check "healthy" \
   value.type='"REG_SZ"' value.bytes=42 value.room=1040 value.units=20 value.terminated=true \
   value.units_after_nul=0 value.odd_size=false folder.form='"full"' folder.resolved_against=null \
   ini_file.found=true ini_file.kind='"file"' ini_file.missing=null setting.value='"5.2.0.1184"' \
-  setting.units=10 setting.cut=null setting.empty_because=null \
-  result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
+  setting.units=10 setting.cut=null setting.empty_because=null setting.read_error=null \
+  source.system_reg_error=null result.items='[{"name": "TestID", "value": "5.2.0.1184"}]'
 
 # The data as stored, every unit counted: units after the terminator, and
 # (natively: Wine's reg stores a terminator after it) an odd last byte.
@@ -306,6 +306,17 @@ check "device name" \
   'ini file  C:\ProgramData\CON\Quelt\quelt5.ini: not found: CON is a device name, which no folder has' \
   -- ini_file.missing='"device name"' ini_file.missing_part='"CON"'
 
+# The library's device names, CONIN$ and CONOUT$ among them, each cut at
+# its first '.' or ':'.
+set_folder 'C:\ProgramData\conin$\Quelt'
+check "console device name" \
+  'ini file  C:\ProgramData\conin$\Quelt\quelt5.ini: not found: conin$ is a device name, which no folder has' \
+  -- ini_file.missing='"device name"' ini_file.missing_part='"conin$"'
+set_folder 'C:\ProgramData\Com1 :log\Quelt'
+check "device name cut at a colon" \
+  'ini file  C:\ProgramData\Com1 :log\Quelt\quelt5.ini: not found: Com1 :log is a device name, which no folder has' \
+  -- ini_file.missing='"device name"' ini_file.missing_part='"Com1 :log"'
+
 set_folder '\\.\NUL'
 check "device namespace" \
   'folder    \\.\NUL: a path in the device namespace' \
@@ -318,6 +329,12 @@ check "path too long" \
   "ini file  $long_folder\\quelt5.ini: not found: the path is 264 units long, and no path of 260 units or more names a file" \
   'result    TestID=' \
   -- ini_file.missing='"too long"' ini_file.full_path_units=264 ini_file.missing_part=null
+
+# The limit holds for the full form of a \\?\ path too.
+set_folder "\\\\?\\$long_folder"
+check "verbatim path too long" \
+  "ini file  \\\\?\\$long_folder\\quelt5.ini: not found: the path is 268 units long, and no path of 260 units or more names a file" \
+  -- ini_file.missing='"too long"' ini_file.full_path_units=268
 
 set_folder 'C:\ProgramData\Missing\Data'
 check "INI folder missing" \
@@ -443,7 +460,14 @@ if [ "$platform" = native ]; then
   WINEPREFIX='' HOME=$work/home check "prefix without system.reg, from HOME" \
     "registry  the prefix $work/home/.wine (from \$HOME) has no readable system.reg" \
     -- source.prefix_named_by='"HOME"' "source.prefix=\"$work/home/.wine\"" \
-    source.prefix_exists=true source.system_reg_readable=false
+    source.prefix_exists=true source.system_reg_readable=false source.system_reg_error=null
+  # A system.reg that is there but cannot be read: /proc/self/mem is a
+  # regular file whose first bytes no process can read.
+  mkdir -p "$work/unreadable"
+  ln -sfn /proc/self/mem "$work/unreadable/system.reg"
+  WINEPREFIX=$work/unreadable check "system.reg that cannot be read" \
+    "registry  cannot read $work/unreadable/system.reg: Input/output error" \
+    -- 'source.system_reg_error="Input/output error"' source.system_reg_readable=false
   WINEPREFIX='' HOME='' check "no prefix named" \
     'registry  no Wine prefix: neither WINEPREFIX nor HOME is set' \
     -- source.prefix_named_by=null source.prefix=null source.system_reg=null

@@ -1,31 +1,39 @@
 #include "platform/wine_prefix/common/prefix_location.h"
 
-#include <cstdlib>
 #include <utility>
 
-namespace installstats::wine_prefix {
+#include "platform/wine_prefix/common/system_calls.h"
 
-bool FindPrefix(HostPath* prefix) {
+namespace installstats::wine_prefix {
+namespace {
+
+bool Named(const char* value) {
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+PrefixLocation LocatePrefix(HostPath* prefix, const char** variable) {
   // getenv is safe alongside other readers; nothing in the library sets variables.
-  const char* named = std::getenv("WINEPREFIX");
-  if (named != nullptr && named[0] != '\0') {
-    HostPath found;
-    if (!found.Append(named)) {
-      return false;
-    }
-    *prefix = std::move(found);
-    return true;
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    return false;
+  const char* named = kSystemCalls.getenv("WINEPREFIX");
+  const char* home = Named(named) ? nullptr : kSystemCalls.getenv("HOME");
+  if (variable != nullptr) {
+    *variable = Named(named) ? "WINEPREFIX" : Named(home) ? "HOME" : nullptr;
   }
   HostPath found;
-  if (!found.Append(home) || !found.Append("/.wine")) {
-    return false;
+  if (Named(named)) {
+    if (!found.Append(named)) {
+      return PrefixLocation::kNoMemory;
+    }
+  } else if (Named(home)) {
+    if (!found.Append(home) || !found.Append("/.wine")) {
+      return PrefixLocation::kNoMemory;
+    }
+  } else {
+    return PrefixLocation::kNotNamed;
   }
   *prefix = std::move(found);
-  return true;
+  return PrefixLocation::kFound;
 }
 
 }  // namespace installstats::wine_prefix

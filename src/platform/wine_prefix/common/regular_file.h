@@ -16,9 +16,16 @@ class RegularFile {
   RegularFile& operator=(const RegularFile&) = delete;
   ~RegularFile();
 
-  // False when the file cannot be opened or is not a regular file.
-  [[nodiscard]] bool Open(const char* host_path);
+  // kAbsent: no file lies there, or what lies there is no regular file.
+  // kFailed: the file may be there but cannot be opened or tell its status
+  // (no right to read it, a fault of the device, no descriptor left): a read
+  // error, which is no answer about the file.
+  enum class Opened { kOpened, kAbsent, kFailed };
+  [[nodiscard]] Opened Open(const char* host_path);
   bool IsOpen() const { return descriptor_ >= 0; }
+  // The host's error number (errno) of the last Open that gave kFailed or
+  // the last Read that failed; 0 when none did.
+  int Error() const { return error_; }
   // The size the file reported when it was opened.
   std::uint64_t Size() const { return size_; }
 
@@ -44,6 +51,7 @@ class RegularFile {
  private:
   int descriptor_ = -1;
   std::uint64_t size_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace installstats::wine_prefix

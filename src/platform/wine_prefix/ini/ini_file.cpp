@@ -118,23 +118,25 @@ std::uint32_t IniFileReader::Finish(const char16_t* default_text) {
   return PutText(scratch_, value.length, value.first, value.last, buffer_, buffer_units_);
 }
 
-bool ReadIniFile(const char* host_path, IniFileReader* reader) {
+bool ReadIniFile(const char* host_path, IniFileReader* reader, int* read_error) {
   RegularFile file;
   GrowableBuffer<std::uint8_t> bytes;
-  if (!file.Open(host_path) || !bytes.Reserve(kReadBytes)) {
-    return false;
-  }
-  for (std::uint64_t left = file.Size() & 0xFFFFFFFFu; left != 0;) {
+  bool read = file.Open(host_path) == RegularFile::Opened::kOpened && bytes.Reserve(kReadBytes);
+  for (std::uint64_t left = read ? file.Size() & 0xFFFFFFFFu : 0; left != 0;) {
     std::size_t count = 0;
     if (!file.Read(bytes.Data(), left < kReadBytes ? left : kReadBytes, &count)) {
-      return false;
+      read = false;
+      break;
     }
     if (count == 0 || !reader->Feed(bytes.Data(), count)) {
       break;
     }
     left -= count;
   }
-  return true;
+  if (read_error != nullptr) {
+    *read_error = file.Error();
+  }
+  return read;
 }
 
 }  // namespace installstats::wine_prefix

@@ -58,8 +58,11 @@ class IniFileReader {
 // gives 100 bytes). Nothing beyond them is read, so a file that grows, or a
 // /proc file that reports 0 and streams without end, cannot hold a read.
 // False when the file is no regular file, cannot be read, or on lack of
-// memory; the reader is then left unfinished.
-[[nodiscard]] bool ReadIniFile(const char* host_path, IniFileReader* reader);
+// memory; the reader is then left unfinished. When read_error is not null,
+// *read_error is the host's error number (errno) for a file that could not
+// be opened or read, else 0.
+[[nodiscard]] bool ReadIniFile(const char* host_path, IniFileReader* reader,
+                               int* read_error = nullptr);
 
 // What a read gives when there is no file: the default, as Finish writes it.
 std::uint32_t CopyIniDefault(const char16_t* default_text, char16_t* buffer,

@@ -27,7 +27,7 @@ std::uint32_t ReadProfileString(const char16_t* section, const char16_t* key,
   }
   HostPath prefix;
   HostPath file;
-  if (!wine_prefix::FindPrefix(&prefix) ||
+  if (wine_prefix::LocatePrefix(&prefix) != wine_prefix::PrefixLocation::kFound ||
       !wine_prefix::ResolveWindowsPath(prefix.CStr(), path, &file)) {
     return CopyIniDefault(default_text, buffer, buffer_units);
   }

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/inspection.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/ini/ini_file.h"
 #include "platform/wine_prefix/paths/windows_path.h"
 
@@ -24,7 +26,7 @@ bool IsDriveRoot(const char16_t* path) {
 
 bool Resolve(const char16_t* path, wine_prefix::HostPath* file) {
   wine_prefix::HostPath prefix;
-  if (!wine_prefix::FindPrefix(&prefix)) {
+  if (wine_prefix::LocatePrefix(&prefix) != wine_prefix::PrefixLocation::kFound) {
     return false;
   }
   if (IsDriveRoot(path)) {
@@ -46,7 +48,7 @@ PathKind LookUpPath(const char16_t* path, char* host_path) {
   std::memcpy(host_path, file.CStr(), length);
   host_path[length] = '\0';
   struct stat status;
-  if (stat(file.CStr(), &status) != 0) {
+  if (wine_prefix::kSystemCalls.stat(file.CStr(), &status) != 0) {
     return PathKind::kAbsent;
   }
   if (S_ISREG(status.st_mode)) {
@@ -63,14 +65,19 @@ void FindPathRules(PathRules* rules) {
   std::memcpy(rules->current_folder, kDriveRoot, sizeof kDriveRoot);
 }
 
-SectionPresence FindIniSection(const char16_t* path, const char16_t* section) {
+SectionPresence FindIniSection(const char16_t* path, const char16_t* section, char* error_words) {
+  error_words[0] = '\0';
   wine_prefix::HostPath file;
   if (!Resolve(path, &file)) {
     return SectionPresence::kUnreadable;
   }
   // The bytes the INI read takes, read as it reads them.
   wine_prefix::IniFileReader reader(section);
-  if (!wine_prefix::ReadIniFile(file.CStr(), &reader)) {
+  int error = 0;
+  if (!wine_prefix::ReadIniFile(file.CStr(), &reader, &error)) {
+    if (error != 0) {
+      std::snprintf(error_words, kErrorWordsRoom, "%s", std::strerror(error));
+    }
     return SectionPresence::kUnreadable;
   }
   reader.Finish(nullptr);

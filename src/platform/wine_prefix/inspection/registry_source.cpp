@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/inspection.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix/common/host_path.h"
 #include "platform/wine_prefix/common/prefix_location.h"
+#include "platform/wine_prefix/common/regular_file.h"
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/registry/registry_view.h"
 
 namespace installstats::platform::inspection {
@@ -37,13 +38,14 @@ void FindServerBase(const char* prefix, char* name, std::size_t room) {
   if (std::snprintf(file, sizeof file, "%s/wineserver", prefix) >= static_cast<int>(sizeof file)) {
     return;
   }
-  const int descriptor = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int descriptor =
+      wine_prefix::kSystemCalls.open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0) {
     return;
   }
   char text[256];
-  const ssize_t got = read(descriptor, text, sizeof text - 1);
-  close(descriptor);
+  const ssize_t got = wine_prefix::kSystemCalls.read(descriptor, text, sizeof text - 1);
+  wine_prefix::kSystemCalls.close(descriptor);
   std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == ' ')) {
     --length;
@@ -65,7 +67,8 @@ bool ServerHoldsLock(const char* folder) {
   if (std::snprintf(file, sizeof file, "%s/lock", folder) >= static_cast<int>(sizeof file)) {
     return false;
   }
-  const int descriptor = open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int descriptor =
+      wine_prefix::kSystemCalls.open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (descriptor < 0) {
     return false;
   }
@@ -73,16 +76,16 @@ bool ServerHoldsLock(const char* folder) {
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   const bool held = fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(descriptor);
+  wine_prefix::kSystemCalls.close(descriptor);
   return held;
 }
 
 void FindServer(const char* prefix, RegistrySource* source) {
   struct stat status;
-  if (stat(prefix, &status) != 0) {
+  if (wine_prefix::kSystemCalls.stat(prefix, &status) != 0) {
     return;
   }
-  const char* temporary = std::getenv("TMPDIR");
+  const char* temporary = wine_prefix::kSystemCalls.getenv("TMPDIR");
   if (temporary == nullptr || temporary[0] == '\0') {
     temporary = "/tmp";
   }
@@ -99,28 +102,37 @@ void FindServer(const char* prefix, RegistrySource* source) {
   source->server_running = ServerHoldsLock(folder);
 }
 
+// The host's words for why the file at path, which is there, cannot be read
+// through to its end, into words (kErrorWordsRoom bytes); "" when it can be,
+// or when there is no file.
+void FindReadError(const char* path, char* words) {
+  words[0] = '\0';
+  wine_prefix::RegularFile file;
+  bool read = file.Open(path) == wine_prefix::RegularFile::Opened::kOpened;
+  for (std::size_t count = 1; read && count != 0;) {
+    char bytes[16 * 1024];
+    read = file.Read(bytes, sizeof bytes, &count);
+  }
+  if (file.Error() != 0) {
+    std::snprintf(words, kErrorWordsRoom, "%s", std::strerror(file.Error()));
+  }
+}
+
 }  // namespace
 
 void FindRegistrySource(RegistrySource* source) {
   *source = RegistrySource{};
   source->is_file = true;
-  const char* named = std::getenv("WINEPREFIX");
-  const char* home = std::getenv("HOME");
-  if (named != nullptr && named[0] != '\0') {
-    source->named_by = "WINEPREFIX";
-  } else if (home != nullptr && home[0] != '\0') {
-    source->named_by = "HOME";
-  } else {
-    return;
-  }
   wine_prefix::HostPath prefix;
-  if (!wine_prefix::FindPrefix(&prefix)) {
+  if (wine_prefix::LocatePrefix(&prefix, &source->named_by) !=
+      wine_prefix::PrefixLocation::kFound) {
     source->named_by = nullptr;
     return;
   }
   CopyCut(prefix.CStr(), source->prefix);
   struct stat status;
-  source->prefix_exists = stat(prefix.CStr(), &status) == 0 && S_ISDIR(status.st_mode);
+  source->prefix_exists =
+      wine_prefix::kSystemCalls.stat(prefix.CStr(), &status) == 0 && S_ISDIR(status.st_mode);
   if (source->prefix_exists) {
     FindServer(prefix.CStr(), source);
   }
@@ -128,7 +140,9 @@ void FindRegistrySource(RegistrySource* source) {
     return;
   }
   CopyCut(prefix.CStr(), source->file);
-  source->file_readable = FindRegistryKind(&source->win64) == kSuccess;
+  FindReadError(prefix.CStr(), source->file_error);
+  source->file_readable =
+      source->file_error[0] == '\0' && FindRegistryKind(&source->win64) == kSuccess;
 }
 
 KeyInView FindMachineKeyIn64BitView(const char16_t* sub_key) {

@@ -8,14 +8,12 @@
 #include <utility>
 
 #include "memory/growable_buffer.h"
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/paths/windows_path_lookup.h"
 #include "platform/wine_prefix/paths/windows_path_text.h"
 
 namespace installstats::wine_prefix {
 namespace {
-
-// A full path of this many units or more names no file (MAX_PATH).
-constexpr std::size_t kFullPathLimit = 260;
 
 // A host path ("/...") of this many units or more stays a path from the root
 // of C: instead of moving to the drive that holds it.
@@ -90,7 +88,7 @@ bool TakenAsHostPath(const char16_t* path, std::size_t count, bool* host) {
     }
   }
   struct stat status;
-  *host = stat(folder.CStr(), &status) == 0;
+  *host = kSystemCalls.stat(folder.CStr(), &status) == 0;
   return true;
 }
 
@@ -112,8 +110,8 @@ bool FindDriveRoots(const char* prefix_dir, DriveRoots* roots) {
     if (!link.Append(name)) {
       return false;
     }
-    roots->present[drive] =
-        stat(link.CStr(), &roots->status[drive]) == 0 && S_ISDIR(roots->status[drive].st_mode);
+    roots->present[drive] = kSystemCalls.stat(link.CStr(), &roots->status[drive]) == 0 &&
+                            S_ISDIR(roots->status[drive].st_mode);
   }
   return true;
 }
@@ -121,7 +119,7 @@ bool FindDriveRoots(const char* prefix_dir, DriveRoots* roots) {
 // The drive whose root is the folder at host_path, or -1.
 int DriveOfFolder(const DriveRoots& roots, const char* host_path) {
   struct stat status;
-  if (stat(host_path, &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (kSystemCalls.stat(host_path, &status) != 0 || !S_ISDIR(status.st_mode)) {
     return -1;
   }
   for (int drive = 0; drive < kDrives; ++drive) {

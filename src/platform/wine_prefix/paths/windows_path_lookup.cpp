@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/common/utf8.h"
 
@@ -20,7 +21,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
 bool EntryExists(int folder, const char* name) {
   struct stat status;
-  return fstatat(folder, name, &status, 0) == 0;
+  return kSystemCalls.fstatat(folder, name, &status, 0) == 0;
 }
 
 // Writes into chosen (kHostNameMax + 1 bytes) the entry of folder that the
@@ -33,17 +34,17 @@ bool FindEntry(int folder, const char16_t* name, std::size_t count, bool exact_o
     return false;
   }
   // A stream of its own, so that the walk keeps its descriptor.
-  int scan = openat(folder, ".", kFolderFlags);
+  int scan = kSystemCalls.openat(folder, ".", kFolderFlags);
   if (scan < 0) {
     return false;
   }
-  DIR* listing = fdopendir(scan);
+  DIR* listing = kSystemCalls.fdopendir(scan);
   if (listing == nullptr) {
-    close(scan);
+    kSystemCalls.close(scan);
     return false;
   }
   bool found = false;
-  while (struct dirent* entry = readdir(listing)) {
+  while (struct dirent* entry = kSystemCalls.readdir(listing)) {
     const char* entry_name = entry->d_name;
     if (std::strcmp(entry_name, ".") == 0 || std::strcmp(entry_name, "..") == 0) {
       continue;
@@ -57,7 +58,7 @@ bool FindEntry(int folder, const char16_t* name, std::size_t count, bool exact_o
       break;
     }
   }
-  closedir(listing);
+  kSystemCalls.closedir(listing);
   return found;
 }
 
@@ -131,7 +132,7 @@ bool LookUpPathTarget(const char* prefix_dir, const PathTarget& target, HostPath
       return false;
     }
   }
-  int folder = open(exact_only ? "/" : path.CStr(), kFolderFlags);
+  int folder = kSystemCalls.open(exact_only ? "/" : path.CStr(), kFolderFlags);
   if (folder < 0) {
     return false;
   }
@@ -147,14 +148,14 @@ bool LookUpPathTarget(const char* prefix_dir, const PathTarget& target, HostPath
       found = EntryExists(folder, chosen);
       break;
     }
-    int next = openat(folder, chosen, kFolderFlags);
+    int next = kSystemCalls.openat(folder, chosen, kFolderFlags);
     if (next < 0) {
       break;
     }
-    close(folder);
+    kSystemCalls.close(folder);
     folder = next;
   }
-  close(folder);
+  kSystemCalls.close(folder);
   if (found) {
     *file = std::move(path);
   }

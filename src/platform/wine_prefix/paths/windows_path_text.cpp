@@ -23,24 +23,6 @@ bool EqualsAsciiIgnoringCase(const char16_t* units, std::size_t count, const cha
   return text[index] == '\0';
 }
 
-// Whether a last name is a DOS device: its part before the first '.' or
-// ':', without trailing spaces, is one of the device names.
-bool IsDosDevice(const char16_t* name, std::size_t count) {
-  std::size_t base = std::min(std::u16string_view(name, count).find_first_of(u".:"), count);
-  while (base > 0 && name[base - 1] == u' ') {
-    --base;
-  }
-  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* device : kDevices) {
-    if (EqualsAsciiIgnoringCase(name, base, device)) {
-      return true;
-    }
-  }
-  return base == 4 &&
-         (EqualsAsciiIgnoringCase(name, 3, "COM") || EqualsAsciiIgnoringCase(name, 3, "LPT")) &&
-         name[3] >= u'1' && name[3] <= u'9';
-}
-
 // Appends the names of rest to out, which holds the root (root units, ending
 // in a separator), collapsing as FullPathName describes.
 std::size_t AppendNames(const char16_t* rest, std::size_t count, char16_t* out, std::size_t root) {
@@ -88,7 +70,7 @@ std::size_t AppendNames(const char16_t* rest, std::size_t count, char16_t* out, 
 bool LastNameIsDosDevice(const char16_t* rest, std::size_t count) {
   std::size_t separator = std::u16string_view(rest, count).find_last_of(u"\\/");
   std::size_t start = separator == std::u16string_view::npos ? 0 : separator + 1;
-  return IsDosDevice(rest + start, count - start);
+  return IsDosDeviceName(rest + start, count - start);
 }
 
 bool IsFileNameUnit(char16_t unit) {
@@ -112,6 +94,22 @@ bool PathNames::Next(PathName* name) {
   done_ = name->last;
   at_ = name->last ? end : end + 1;
   return true;
+}
+
+bool IsDosDeviceName(const char16_t* name, std::size_t count) {
+  std::size_t base = std::min(std::u16string_view(name, count).find_first_of(u".:"), count);
+  while (base > 0 && name[base - 1] == u' ') {
+    --base;
+  }
+  static constexpr const char* kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (EqualsAsciiIgnoringCase(name, base, device)) {
+      return true;
+    }
+  }
+  return base == 4 &&
+         (EqualsAsciiIgnoringCase(name, 3, "COM") || EqualsAsciiIgnoringCase(name, 3, "LPT")) &&
+         name[3] >= u'1' && name[3] <= u'9';
 }
 
 bool IsDotName(const PathName& name) {

@@ -1,5 +1,8 @@
 // The text half of resolving a Windows path: Wine's rewriting of a path into
-// its full form, with the current directory C:\, before any file is looked at.
+// its full form, with the current directory C:\, before any file is looked
+// at, its DOS device names and its length limit. Nothing here touches the
+// host, so statsdump's explanation names what these rules make of a path on
+// Windows too.
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_PATHS_WINDOWS_PATH_TEXT_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_PATHS_WINDOWS_PATH_TEXT_H
 
@@ -35,6 +38,16 @@ class PathNames {
 // "." or "..".
 bool IsDotName(const PathName& name);
 
+// Whether a name is a DOS device's, as Wine tells it in the last name of a
+// path: its part before the first '.' or ':', without trailing spaces, is
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM1 to COM9 or LPT1 to LPT9, in
+// any letter case.
+bool IsDosDeviceName(const char16_t* name, std::size_t count);
+
+// A full form of this many units or more names no file (MAX_PATH), whatever
+// its prefix; only a bare file name, put in C:\windows, is read when longer.
+inline constexpr std::size_t kFullPathLimit = 260;
+
 // '?' or '.' when path begins with "\\?\" or "\\.\", a local device
 // path (either separator in each place); else 0.
 char16_t LocalDevicePrefix(const char16_t* path, std::size_t count);
@@ -42,7 +55,8 @@ char16_t LocalDevicePrefix(const char16_t* path, std::size_t count);
 enum class FullPathKind {
   kPath,      // a full path was written
   kHostPath,  // a host path ("/..."): written as "C:\names", for the caller
-              // to move to the drive whose root holds it (MapHostPath)
+              // to move to the drive whose root holds it, as
+              // ResolveWindowsPath does (windows_path.h)
   kDevice,    // the last name is a DOS device (NUL, CON, COM1, ...): no file
   kNone,      // no local path: empty, or a network share
 };

@@ -36,6 +36,8 @@ class EscapedText {
   }
 
   bool Closed() const { return closed_; }
+  // Whether Position() is where a unit begins, with the text still open.
+  bool AtUnit() const { return !closed_ && pending_low_surrogate_ == 0; }
   const char* Position() const { return at_; }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "platform/wine_prefix/common/system_calls.h"
+
 namespace installstats::wine_prefix {
 
 long RegistryFile::Read(char* at, std::size_t room) {
@@ -12,7 +14,7 @@ long RegistryFile::Read(char* at, std::size_t room) {
 SourceState RegistryFile::State() {
   RegularFile::Stamp stamp{};
   timespec now{};
-  if (!file_.StampNow(&stamp) || clock_gettime(CLOCK_REALTIME, &now) != 0) {
+  if (!file_.StampNow(&stamp) || kSystemCalls.clock_gettime(CLOCK_REALTIME, &now) != 0) {
     return SourceState{{0, 0, 0, 0}, false};
   }
   // A change stamps the file by a clock that runs at most a tick (a few

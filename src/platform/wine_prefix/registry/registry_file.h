@@ -45,9 +45,9 @@ class ByteSource {
 // The prefix's registry file, open for reading.
 class RegistryFile final : public ByteSource {
  public:
-  // False when the file is missing or not a regular file (a FIFO or device
+  // kAbsent when the file is missing or not a regular file (a FIFO or device
   // is never read, nor waited for).
-  [[nodiscard]] bool Open(const char* path) { return file_.Open(path); }
+  [[nodiscard]] RegularFile::Opened Open(const char* path) { return file_.Open(path); }
   long Read(char* at, std::size_t room) override;
   bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
   SourceState State() override;

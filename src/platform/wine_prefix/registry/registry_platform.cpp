@@ -4,7 +4,6 @@
 // reads those sections again. A query that finds them changed looks the key
 // up again, so that a result is one that some state of the file gives (the
 // README tells the one rare case of a writer in place that it cannot tell).
-#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -41,22 +40,14 @@ struct OpenedKey final : UserHives {
     HiveFile& wanted = hives[static_cast<int>(hive)];
     if (!wanted.open) {
       HostPath path;
-      wanted.open = FindPrefix(&path) &&
+      wanted.open = LocatePrefix(&path) == PrefixLocation::kFound &&
                     path.Append(hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg") &&
-                    wanted.file.Open(path.CStr());
+                    wanted.file.Open(path.CStr()) == RegularFile::Opened::kOpened;
     }
     return wanted.open ? &wanted.lines : nullptr;
   }
   LineReader* KeyLines() { return &hives[static_cast<int>(key.hive)].lines; }
 };
-
-// Whether a variable names the prefix, so that FindPrefix failed only for
-// lack of memory.
-bool PrefixNamed() {
-  const char* named = std::getenv("WINEPREFIX");
-  const char* home = std::getenv("HOME");
-  return (named != nullptr && named[0] != '\0') || (home != nullptr && home[0] != '\0');
-}
 
 platform::Status Find(OpenedKey* opened) {
   switch (FindMachineKey(&opened->hives[0].lines, opened->sub_key.Data(), opened->wow64_redirect,
@@ -79,13 +70,15 @@ platform::Status Find(OpenedKey* opened) {
 
 platform::Status OpenRegistryFile(RegistryFile* file) {
   HostPath file_path;
-  if (!FindPrefix(&file_path)) {
-    return PrefixNamed() ? platform::kOutOfMemory : platform::kFileNotFound;
+  const PrefixLocation location = LocatePrefix(&file_path);
+  if (location != PrefixLocation::kFound) {
+    return location == PrefixLocation::kNoMemory ? platform::kOutOfMemory : platform::kFileNotFound;
   }
   if (!file_path.Append("/system.reg")) {
     return platform::kOutOfMemory;
   }
-  return file->Open(file_path.CStr()) ? platform::kSuccess : platform::kFileNotFound;
+  return file->Open(file_path.CStr()) == RegularFile::Opened::kOpened ? platform::kSuccess
+                                                                      : platform::kFileNotFound;
 }
 
 platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {

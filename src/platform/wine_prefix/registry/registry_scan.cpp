@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/wine_prefix/common/system_calls.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_escapes.h"
 #include "platform/wine_prefix/registry/registry_key_value.h"
@@ -41,9 +42,10 @@ constexpr std::uint32_t kTypeLink = 6;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
-  if (getrandom(&seed, sizeof(seed), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(seed))) {
+  if (kSystemCalls.getrandom(&seed, sizeof(seed), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(sizeof(seed))) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    kSystemCalls.clock_gettime(CLOCK_MONOTONIC, &now);
     seed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
            reinterpret_cast<std::uintptr_t>(&seed);
   }
@@ -84,6 +86,14 @@ const char* FindClosing(const char* at, const char* end) {
     }
     at = bracket + 1;
   }
+}
+
+// The hash of a path's first components that the filter of names passed
+// over keeps: unseeded, as its errors cost time only, so that the same file
+// is read alike on every call.
+constexpr std::uint64_t kNotedBasis = 0xCBF29CE484222325u;
+std::uint64_t NoteUnit(std::uint64_t noted, std::uint32_t unit) {
+  return ((noted << 7) | (noted >> 57)) ^ unit;  // a short chain per unit; Mix64 ends it
 }
 
 // The units of a name as written, escapes decoded, into *path (folded).
@@ -129,18 +139,14 @@ void PathHasher::AddPath(const char16_t* units, std::size_t length) {
   }
 }
 
-std::uint64_t PathHasher::Unseeded() const {
-  return Mix64(unseeded_);
-}
-
 PathHash PathHasher::Value() const {
   return PathHash{Mix64(a_), static_cast<std::uint32_t>(Mix64(b_ ^ 0xC2B2AE3D27D4EB4Fu))};
 }
 
 // Everything ReadName tells of a section line's name.
 struct HiveScan::Name {
-  bool closed = false;
-  bool reached = false;  // the whole name lies on a wanted path
+  const char* closing = nullptr;  // just after its ']'; null for a malformed line
+  bool reached = false;           // the whole name lies on a wanted path
   PathHash key{};
   std::uint32_t below = kNoLink;  // the met link key it is written below or names
   std::size_t below_depth = 0;    // that key's components
@@ -153,7 +159,7 @@ HiveScan::HiveScan(Hive hive, bool wow64_steps)
 
 void HiveScan::BeginComponent(Cursor* cursor) const {
   cursor->at = 0;
-  cursor->as_node = wow64_steps_;
+  cursor->as_node = cursor->steps;
   cursor->as_path = cursor->start < cursor->end;
   std::size_t length = 0;
   const char16_t* units = units_.Data();
@@ -163,7 +169,8 @@ void HiveScan::BeginComponent(Cursor* cursor) const {
   cursor->component = length;
 }
 
-void HiveScan::Begin(Cursor* cursor, const Span& path) const {
+void HiveScan::Begin(Cursor* cursor, const Span& path, bool wanted) const {
+  cursor->steps = wanted && wow64_steps_;
   cursor->start = path.start;
   cursor->end = path.start + path.length;
   cursor->taken = 0;
@@ -201,7 +208,7 @@ bool HiveScan::EndComponent(Cursor* cursor) const {
 bool HiveScan::Follows(const Span& wanted, const char16_t* units, std::size_t length,
                        std::size_t* taken) const {
   Cursor cursor{};
-  Begin(&cursor, wanted);
+  Begin(&cursor, wanted, true);
   ForEachComponent(units, length, [&](const char16_t* component, std::size_t size, std::size_t) {
     for (std::size_t i = 0; i < size && cursor.alive; ++i) {
       Step(&cursor, component[i]);
@@ -223,21 +230,21 @@ bool HiveScan::Want(const char16_t* units, std::size_t length) {
 }
 
 bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
-  PathHasher hasher(seed_);
+  std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
   ForEachComponent(units, length, [&](const char16_t* component, std::size_t size, std::size_t) {
     for (std::size_t i = 0; i < size && depth < kNotedDepth; ++i) {
-      hasher.Unit(component[i]);
+      noted = NoteUnit(noted, component[i]);
     }
     if (depth < kNotedDepth) {
-      hasher.EndComponent();
+      noted = NoteUnit(noted, 0x10000);
       ++depth;
     }
   });
   if (depth == 0 || passed_.Size() == 0) {
     return depth == 0;
   }
-  std::uint64_t hash = hasher.Unseeded();
+  std::uint64_t hash = Mix64(noted);
   std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
   std::uint64_t first = hash & bits;
   std::uint64_t second = (hash >> 32) & bits;
@@ -335,30 +342,6 @@ bool HiveScan::FollowLink(std::uint32_t link) {
       return false;
     }
   }
-  return true;
-}
-
-bool HiveScan::InsertMet(std::uint32_t link) {
-  // In the order of the paths' units, so that the paths a name's first
-  // units share lie together.
-  const Link& key = links_[link];
-  std::size_t at = met_.Size();
-  while (at > 0) {
-    const Link& before = links_[met_[at - 1]];
-    std::size_t common =
-        before.path.length < key.path.length ? before.path.length : key.path.length;
-    int order = std::char_traits<char16_t>::compare(units_.Data() + before.path.start,
-                                                    units_.Data() + key.path.start, common);
-    if (order < 0 || (order == 0 && before.path.length <= key.path.length)) {
-      break;
-    }
-    --at;
-  }
-  if (!met_.Push(0)) {
-    return false;
-  }
-  std::memmove(met_.Data() + at + 1, met_.Data() + at, (met_.Size() - 1 - at) * sizeof(met_[0]));
-  met_[at] = link;
   return true;
 }
 
@@ -658,7 +641,7 @@ HiveScan::Read HiveScan::ReadSectionLine(LineReader* file, const char* bracket) 
   }
   Name name;
   read = ReadName(file, bracket, &name);
-  if (read != Read::kDone || !name.closed) {
+  if (read != Read::kDone || name.closing == nullptr) {
     // A malformed line ends the body before it; its own belongs to no key.
     return read;
   }
@@ -676,132 +659,161 @@ HiveScan::Read HiveScan::ReadSectionLine(LineReader* file, const char* bracket) 
 HiveScan::Read HiveScan::ReadName(LineReader* file, const char* bracket, Name* name) {
   std::size_t blanks = static_cast<std::size_t>(bracket - file->Bytes());
   for (;;) {
-    *name = Name{};
-    const char* end = file->Bytes() + file->Size();
-    if (!cursors_.Resize(wanted_.Size())) {
+    if (!FollowName(bracket + 1, file->Bytes() + file->Size(), name)) {
       return Read::kNoMemory;
     }
-    for (std::size_t w = 0; w < wanted_.Size(); ++w) {
-      Begin(&cursors_[w], wanted_[w].path);
+    if (name->closing != nullptr || file->Whole()) {
+      break;
     }
-    std::size_t alive = wanted_.Size();
-    // The met link keys whose paths begin with the name's units so far.
-    std::size_t low = 0;
-    std::size_t high = met_.Size();
-    std::size_t matched = 0;
-    std::uint32_t names_link = kNoLink;
-    prefixes_.Clear();
-    PathHasher hasher(seed_);
-    std::size_t depth = 0;
-    bool in_component = false;
-    EscapedText text(bracket + 1, end, ']');
-    auto narrow = [&](char16_t unit) {
-      while (low < high && (links_[met_[low]].path.length <= matched ||
-                            units_[links_[met_[low]].path.start + matched] < unit)) {
-        ++low;
+    // The name goes on past the bytes known: the line is read whole.
+    LineReader::Got got = file->KeepWhole();
+    if (got != LineReader::Got::kLine) {
+      return FailureOf(got);
+    }
+    bracket = file->Bytes() + blanks;
+  }
+  name_bytes_.Clear();
+  return name->closing == nullptr ||
+                 name_bytes_.Append(bracket + 1,
+                                    static_cast<std::size_t>(name->closing - 1 - (bracket + 1)))
+             ? Read::kDone
+             : Read::kNoMemory;
+}
+
+bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
+  *name = Name{};
+  std::size_t wanted = wanted_.Size();
+  if (!cursors_.Resize(wanted + met_.Size())) {
+    return false;
+  }
+  for (std::size_t c = 0; c < cursors_.Size(); ++c) {
+    Begin(&cursors_[c], c < wanted ? wanted_[c].path : links_[met_[c - wanted]].path, c < wanted);
+  }
+  alive_wanted_ = wanted;
+  alive_links_ = met_.Size();
+  prefixes_.Clear();
+  PathHasher hasher(seed_);
+  std::uint64_t noted = kNotedBasis;
+  std::size_t depth = 0;
+  bool in_component = false;
+  EscapedText text(at, end, ']');
+  char16_t unit = 0;
+  // Past the noted depth, a name no path can take is only looked through
+  // for its closing bracket.
+  while (alive_wanted_ + alive_links_ != 0 || depth < kNotedDepth) {
+    if (alive_wanted_ + alive_links_ == 0 && text.AtUnit()) {
+      text = EscapedText(NotePlain(text.Position(), end, &noted, &depth, &in_component), end, ']');
+      if (depth >= kNotedDepth) {
+        break;
       }
-      std::size_t last = low;
-      while (last < high && units_[links_[met_[last]].path.start + matched] == unit) {
-        ++last;
-      }
-      high = last;
-      ++matched;
-    };
-    auto end_component = [&]() -> bool {
-      hasher.EndComponent();
-      ++depth;
-      PathHash prefix = hasher.Value();
-      if (depth <= kNotedDepth) {
-        // Neighbouring names mostly begin alike: each prefix is noted once.
-        std::uint64_t noted = hasher.Unseeded();
-        if (noted != last_noted_[depth - 1]) {
-          last_noted_[depth - 1] = noted;
-          NotePassed(noted);
-        }
-      }
-      for (std::size_t w = 0; w < wanted_.Size(); ++w) {
-        if (cursors_[w].alive && !EndComponent(&cursors_[w])) {
-          --alive;
-        }
-      }
-      if (alive != 0 && !prefixes_.Push(prefix)) {
+    }
+    if (!text.Next(&unit)) {
+      name->closing = text.Closed() ? text.Position() : nullptr;
+      if (name->closing != nullptr && in_component &&
+          !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
         return false;
       }
-      names_link = low < high && links_[met_[low]].path.length == matched ? met_[low] : kNoLink;
-      if (low < high) {
-        narrow(u'\\');
-      }
+      TakeMetLink(name, depth);
+      name->reached = alive_wanted_ != 0;
+      name->key = hasher.Value();
       return true;
-    };
-    char16_t unit = 0;
-    bool stopped = false;
-    for (;;) {
-      if (alive == 0 && low >= high && names_link == kNoLink && depth >= kNotedDepth) {
-        stopped = true;
-        break;
-      }
-      if (!text.Next(&unit)) {
-        break;
-      }
-      if (unit == u'\\') {
-        if (in_component && !end_component()) {
-          return Read::kNoMemory;
-        }
-        in_component = false;
-        continue;
-      }
-      if (names_link != kNoLink) {
-        // Written below a link key met so far: it lies where the link leads.
-        name->below = names_link;
-        name->below_depth = depth;
-        names_link = kNoLink;
-        low = high;
-        alive = 0;
-        prefixes_.Truncate(prefixes_.Size() < depth ? prefixes_.Size() : depth);
-      }
-      char16_t folded = FoldUnit(unit);
-      hasher.Unit(folded);
-      in_component = true;
-      for (std::size_t w = 0; w < wanted_.Size() && alive != 0; ++w) {
-        if (cursors_[w].alive) {
-          Step(&cursors_[w], folded);
-          alive -= cursors_[w].alive ? 0 : 1;
-        }
-      }
-      if (low < high) {
-        narrow(folded);
-      }
     }
-    const char* closing = stopped         ? FindClosing(text.Position(), end)
-                          : text.Closed() ? text.Position()
-                                          : nullptr;
-    if (closing == nullptr && !file->Whole()) {
-      // The name goes on past the bytes known: the line is read whole.
-      LineReader::Got got = file->KeepWhole();
-      if (got != LineReader::Got::kLine) {
-        return FailureOf(got);
+    if (unit == u'\\') {
+      if (in_component && !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
+        return false;
       }
-      bracket = file->Bytes() + blanks;
+      in_component = false;
       continue;
     }
-    if (closing == nullptr) {
-      return Read::kDone;
+    if (!in_component) {
+      TakeMetLink(name, depth);
     }
-    if (!stopped && in_component && !end_component()) {
-      return Read::kNoMemory;
+    char16_t folded = FoldUnit(unit);
+    in_component = true;
+    if (depth < kNotedDepth) {
+      noted = NoteUnit(noted, folded);
     }
-    if (!stopped && names_link != kNoLink) {
-      // A section of a key that is a link by then is created through it too.
-      name->below = names_link;
+    if (alive_wanted_ != 0) {
+      hasher.Unit(folded);
+    }
+    for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+      if (cursors_[c].alive) {
+        Step(&cursors_[c], folded);
+        if (!cursors_[c].alive) {
+          --(c < wanted ? alive_wanted_ : alive_links_);
+        }
+      }
+    }
+  }
+  name->closing = FindClosing(text.Position(), end);
+  return true;
+}
+
+const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* noted,
+                                std::size_t* depth, bool* in_component) {
+  // Printable ASCII and the separator, nearly every byte of a name, stand
+  // for themselves; the decoder takes any other byte.
+  std::uint64_t hash = *noted;
+  bool in = *in_component;
+  for (; at < end && *depth < kNotedDepth; ++at) {
+    char c = *at;
+    if (c == '\\' && end - at >= 2 && at[1] == '\\') {
+      ++at;
+      if (in) {
+        NoteComponent(&hash, ++*depth);
+        in = false;
+      }
+    } else if (c >= 0x20 && c < 0x7F && c != '\\' && c != ']') {
+      hash = NoteUnit(hash, AsciiUpper(static_cast<char16_t>(c)));
+      in = true;
+    } else {
+      break;
+    }
+  }
+  *noted = hash;
+  *in_component = in;
+  return at;
+}
+
+std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {
+  if (depth <= kNotedDepth) {
+    // Neighbouring names mostly begin alike: each prefix is noted once.
+    *noted = NoteUnit(*noted, 0x10000);
+    std::uint64_t prefix = Mix64(*noted);
+    if (prefix != last_noted_[depth - 1]) {
+      last_noted_[depth - 1] = prefix;
+      NotePassed(prefix);
+    }
+  }
+  return depth;
+}
+
+bool HiveScan::EndNameComponent(PathHasher* hasher, std::size_t) {
+  if (alive_wanted_ != 0) {
+    hasher->EndComponent();
+  }
+  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+    if (cursors_[c].alive && !EndComponent(&cursors_[c])) {
+      --(c < wanted_.Size() ? alive_wanted_ : alive_links_);
+    }
+  }
+  return alive_wanted_ == 0 || prefixes_.Push(hasher->Value());
+}
+
+void HiveScan::TakeMetLink(Name* name, std::size_t depth) {
+  // A name that has taken every component of a link key met so far, with
+  // more of its own after them or none, is created through the link.
+  for (std::size_t c = wanted_.Size(); c < cursors_.Size() && alive_links_ != 0; ++c) {
+    if (cursors_[c].alive && cursors_[c].start >= cursors_[c].end) {
+      name->below = met_[c - wanted_.Size()];
       name->below_depth = depth;
+      for (std::size_t k = 0; k < cursors_.Size(); ++k) {
+        cursors_[k].alive = false;
+      }
+      alive_wanted_ = 0;
+      alive_links_ = 0;
+      prefixes_.Truncate(depth);
     }
-    name->closed = true;
-    name->reached = !stopped && alive != 0 && name->below == kNoLink;
-    name->key = hasher.Value();
-    name_bytes_.Clear();
-    return name_bytes_.Append(bracket + 1, static_cast<std::size_t>(closing - 1 - (bracket + 1)))
-               ? Read::kDone
-               : Read::kNoMemory;
   }
 }
 
@@ -855,16 +867,19 @@ HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
   }
   // The key and every key above it now exist where the link leads.
   PathHasher hasher(seed_);
+  std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
   bool added = true;
   ForEachComponent(placed_.Data(), placed_.Size(),
                    [&](const char16_t* component, std::size_t size, std::size_t) {
                      for (std::size_t i = 0; i < size; ++i) {
                        hasher.Unit(component[i]);
+                       noted = NoteUnit(noted, component[i]);
                      }
                      hasher.EndComponent();
+                     noted = NoteUnit(noted, 0x10000);
                      if (++depth <= kNotedDepth) {
-                       NotePassed(hasher.Unseeded());
+                       NotePassed(Mix64(noted));
                      }
                      added = added && Add(hasher.Value(), nullptr);
                    });
@@ -925,7 +940,7 @@ HiveScan::Read HiveScan::MarkLink() {
   // it; one placed there by a link does not.
   if (!section_.placed && !links_[link].met) {
     links_[link].met = true;
-    if (!InsertMet(link)) {
+    if (!met_.Push(link)) {
       return Read::kNoMemory;
     }
   }

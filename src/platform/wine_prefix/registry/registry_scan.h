@@ -51,19 +51,14 @@ class PathHasher {
   // The components of a folded path, joined by single backslashes.
   void AddPath(const char16_t* units, std::size_t length);
   PathHash Value() const;
-  // A hash of the same path without the seed, for a filter whose errors
-  // cost time only: the same file is read alike on every call.
-  std::uint64_t Unseeded() const;
 
  private:
   void Mix(std::uint32_t word) {
     a_ = (a_ ^ word) * 0x100000001B3u;
     b_ = (b_ + word) * 0xFF51AFD7ED558CCDu;
-    unseeded_ = (unseeded_ ^ word) * 0x100000001B3u;
   }
   std::uint64_t a_;
   std::uint64_t b_;
-  std::uint64_t unseeded_ = 0xCBF29CE484222325u;
 };
 
 // Where a link leads, as its last SymbolicLinkValue says.
@@ -156,13 +151,15 @@ class HiveScan {
     std::size_t component;  // the next component's length
     std::size_t at;         // units of the name's component so far
     std::size_t taken;      // components of the path taken
+    bool steps;             // a Wow6432Node may come between its components
     bool as_path;
     bool as_node;
     bool alive;
   };
   struct Name;
 
-  void Begin(Cursor* cursor, const Span& path) const;
+  // wanted: a wanted path, else a link key's.
+  void Begin(Cursor* cursor, const Span& path, bool wanted) const;
   void BeginComponent(Cursor* cursor) const;
   void Step(Cursor* cursor, char16_t unit) const;
   bool EndComponent(Cursor* cursor) const;
@@ -183,6 +180,17 @@ class HiveScan {
   Read ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
   Read ReadSectionLine(LineReader* file, const char* bracket);
   Read ReadName(LineReader* file, const char* bracket, Name* name);
+  // Follows the name's known bytes with every cursor; false for lack of
+  // memory.
+  [[nodiscard]] bool FollowName(const char* at, const char* end, Name* name);
+  // Notes the plain bytes of a name from at on, up to the noted depth;
+  // where the decoder must go on.
+  const char* NotePlain(const char* at, const char* end, std::uint64_t* noted, std::size_t* depth,
+                        bool* in_component);
+  // Notes the name's prefix of depth components in the filter.
+  std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
+  [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
+  void TakeMetLink(Name* name, std::size_t depth);
   Read TakeName(const Name& name);
   Read PlaceBelowLink(const Name& name);
   Read SectionLink(std::uint32_t* link);
@@ -194,7 +202,6 @@ class HiveScan {
   [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth);
   [[nodiscard]] bool FollowLink(std::uint32_t link);
   [[nodiscard]] bool WidenBy(std::size_t wanted, std::uint32_t link);
-  [[nodiscard]] bool InsertMet(std::uint32_t link);
   bool MaybePassed(const char16_t* units, std::size_t length) const;
   void NotePassed(std::uint64_t prefix);
   [[nodiscard]] bool StoreUnits(const char16_t* units, std::size_t length, Span* span);
@@ -223,7 +230,9 @@ class HiveScan {
   GrowableBuffer<char> name_bytes_;  // the open section's name, as written
   GrowableBuffer<char16_t> scratch_;
   GrowableBuffer<char16_t> placed_;  // where the open section lies, when placed
-  GrowableBuffer<Cursor> cursors_;
+  GrowableBuffer<Cursor> cursors_;   // the wanted paths', then the met links'
+  std::size_t alive_wanted_ = 0;
+  std::size_t alive_links_ = 0;
   GrowableBuffer<PathHash> prefixes_;
   GrowableBuffer<char> value_;  // SymbolicLinkValue's lines, joined by newlines
   std::size_t value_data_ = 0;

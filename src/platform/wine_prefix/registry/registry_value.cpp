@@ -87,6 +87,16 @@ enum class HexLine { kEnd, kGoesOn, kMalformed };
 // go on over the next line. Counts the bytes into *count, writing them to
 // out unless it is null.
 HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
+  if (out == nullptr) {
+    // Counting alone: the items as Wine writes them, two digits and a
+    // comma, are passed over in a tight loop.
+    const char* from = at;
+    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0;
+         at += 3) {
+      ++*count;
+    }
+    at = at != from ? SkipSpaces(at, end) : at;
+  }
   for (;;) {
     if (at == end) {
       return HexLine::kEnd;
