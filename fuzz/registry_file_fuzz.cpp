@@ -28,7 +28,7 @@ std::vector<char16_t> Widen(const std::uint8_t* bytes, std::size_t count) {
 }
 
 struct Result {
-  platform::Status status = 0;
+  wine_prefix::RegistryResult status = wine_prefix::RegistryResult::kAbsent;
   std::uint32_t type = 0;
   std::uint32_t size = 0;
   std::vector<std::uint8_t> data;
@@ -43,13 +43,13 @@ Result Query(wine_prefix::LineReader* file, const wine_prefix::FoundKey& key, co
   result.size = buffer_size;
   result.status =
       wine_prefix::ReadKeyValue(file, key, name, &result.type, buffer.data(), &result.size);
-  if (result.status == platform::kSuccess && result.size > buffer_size) {
+  if (result.status == wine_prefix::RegistryResult::kFound && result.size > buffer_size) {
     __builtin_trap();
   }
-  if (result.status == platform::kMoreData && result.size <= buffer_size) {
+  if (result.status == wine_prefix::RegistryResult::kMoreData && result.size <= buffer_size) {
     __builtin_trap();
   }
-  if (result.status == platform::kSuccess) {
+  if (result.status == wine_prefix::RegistryResult::kFound) {
     result.data.assign(buffer.begin(), buffer.begin() + result.size);
   }
   return result;
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegistryTestBytes whole_bytes(bytes.data(), bytes.size());
   wine_prefix::LineReader whole(&whole_bytes);
   wine_prefix::FoundKey found;
-  wine_prefix::KeySearch search = wine_prefix::FindMachineKey(&whole, key.data(), true, &found);
+  wine_prefix::RegistryResult search =
+      wine_prefix::FindMachineKey(&whole, key.data(), true, &found);
   RegistryTestBytes piece_bytes(bytes.data(), bytes.size(),
                                 1 + (size != 0 ? data[size - 1] % 13 : 0));
   wine_prefix::LineReader pieces(&piece_bytes);
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wine_prefix::FindMachineKey(&pieces, key.data(), true, &found_in_pieces) != search) {
     __builtin_trap();
   }
-  if (search == wine_prefix::KeySearch::kFound) {
+  if (search == wine_prefix::RegistryResult::kFound) {
     for (std::uint32_t buffer_size : {1040u, 3u, 0u}) {
       if (!Same(Query(&whole, found, value.data(), buffer_size),
                 Query(&pieces, found_in_pieces, value.data(), buffer_size))) {

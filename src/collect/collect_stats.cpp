@@ -48,10 +48,10 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
 
   platform::RegistryKey key = nullptr;
   platform::Status opened = operations.open_machine_key(kProductKey, &key);
-  // Lack of memory fails the collection instead of reporting the product as
-  // not installed.
+  // Lack of memory, or a registry that cannot be read, fails the collection
+  // instead of reporting the product as not installed.
   if (opened != platform::kSuccess) {
-    return !platform::IsLackOfMemory(opened);
+    return !platform::IsFailureOfTheRegistry(opened);
   }
 
   char16_t buffer[kBufferUnits];
@@ -61,7 +61,7 @@ bool CollectStats(StatsEntryList& list, const platform::Operations& operations) 
       key, kDataFolderValue, &type, reinterpret_cast<std::uint8_t*>(buffer), &size);
   if (status != platform::kSuccess || type != platform::kTypeString) {
     operations.close_machine_key(key);
-    return !platform::IsLackOfMemory(status);
+    return !platform::IsFailureOfTheRegistry(status);
   }
 
   // The data need not end in a terminator, and may hold more than one: the

@@ -18,10 +18,17 @@ inline constexpr Status kAccessDenied = 5;
 inline constexpr Status kNotEnoughMemory = 8;  // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr Status kOutOfMemory = 14;     // ERROR_OUTOFMEMORY
 inline constexpr Status kMoreData = 234;
+// ERROR_REGISTRY_IO_FAILED: the registry itself could not be read.
+inline constexpr Status kRegistryIoFailed = 1016;
 
 // Whether a status says that memory ran out, as Windows says it either way.
 constexpr bool IsLackOfMemory(Status status) {
   return status == kNotEnoughMemory || status == kOutOfMemory;
+}
+// Whether a failed registry operation says nothing of the key: memory ran
+// out, or the registry itself could not be read.
+constexpr bool IsFailureOfTheRegistry(Status status) {
+  return IsLackOfMemory(status) || status == kRegistryIoFailed;
 }
 
 inline constexpr std::uint32_t kTypeString = 1;  // REG_SZ
@@ -32,8 +39,9 @@ using RegistryKey = void*;
 // Opens an existing key below HKEY_LOCAL_MACHINE, in the registry view of a
 // 32-bit process, and never creates it. kSuccess stores the open key in *key,
 // to be closed once with CloseMachineKey; any other status leaves *key unset.
-// Lack of memory is kNotEnoughMemory or kOutOfMemory, never "absent"; the
-// same holds for QueryKeyValue.
+// Lack of memory is kNotEnoughMemory or kOutOfMemory, and a registry that
+// cannot be read kRegistryIoFailed, never "absent"; the same holds for
+// QueryKeyValue.
 Status OpenMachineKey(const char16_t* sub_key, RegistryKey* key);
 
 // Reads a value of an open key into data, which holds *size bytes. On

@@ -231,6 +231,8 @@ TEST(CollectorCallsTest, EmptiesTheListFirst) {
 // Lack of memory at the open or the query, whichever code reports it, fails
 // the collection (CreateStats then gives null) instead of reporting the
 // product as absent; a key that was opened is still closed once.
+// So does a registry that cannot be read (ERROR_REGISTRY_IO_FAILED): the
+// key may be there.
 TEST(CollectorCallsTest, LackOfMemoryInTheRegistryFailsTheCollection) {
   struct Case {
     const char* name;
@@ -240,11 +242,15 @@ TEST(CollectorCallsTest, LackOfMemoryInTheRegistryFailsTheCollection) {
   const Case cases[] = {
       {"open 8", KeyAbsent(platform::kNotEnoughMemory), {Call::kOpen}},
       {"open 14", KeyAbsent(platform::kOutOfMemory), {Call::kOpen}},
+      {"open 1016", KeyAbsent(platform::kRegistryIoFailed), {Call::kOpen}},
       {"query 8",
        WithStatus(FolderValue(Folder() + Nul()), platform::kNotEnoughMemory),
        {Call::kOpen, Call::kQuery, Call::kClose}},
       {"query 14",
        WithStatus(FolderValue(Folder() + Nul()), platform::kOutOfMemory),
+       {Call::kOpen, Call::kQuery, Call::kClose}},
+      {"query 1016",
+       WithStatus(FolderValue(Folder() + Nul()), platform::kRegistryIoFailed),
        {Call::kOpen, Call::kQuery, Call::kClose}},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 namespace wine_prefix = installstats::wine_prefix;
 namespace platform = installstats::platform;
 using prefix_tree::RegistryLinkSection;
-using wine_prefix::KeySearch;
+using wine_prefix::RegistryResult;
 using namespace std::string_literals;
 
 constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
@@ -35,8 +35,8 @@ const std::string kProductSection =
     "  03,04\n";
 
 struct Lookup {
-  KeySearch search = KeySearch::kAbsent;
-  platform::Status status = platform::kFileNotFound;
+  RegistryResult search = RegistryResult::kAbsent;
+  RegistryResult status = RegistryResult::kAbsent;
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
 };
@@ -51,12 +51,12 @@ Lookup Look(const std::string& text, const char16_t* key, const char16_t* value,
   wine_prefix::FoundKey found;
   Lookup result;
   result.search = wine_prefix::FindMachineKey(&file, key, true, &found);
-  if (result.search == KeySearch::kFound) {
+  if (result.search == RegistryResult::kFound) {
     std::vector<std::uint8_t> buffer(1040);
     std::uint32_t size = 1040;
     result.status =
         wine_prefix::ReadKeyValue(&file, found, value, &result.type, buffer.data(), &size);
-    if (result.status == platform::kSuccess) {
+    if (result.status == RegistryResult::kFound) {
       result.data.assign(buffer.begin(), buffer.begin() + size);
     }
   }
@@ -80,7 +80,7 @@ TEST(RegistryFileDamage, FilesThatAreNotRegistriesHoldNoKeys) {
       kHeader,
   };
   for (const std::string& text : cases) {
-    EXPECT_EQ(Look(text, kProductKey, u"DataFolder").search, KeySearch::kAbsent) << text;
+    EXPECT_EQ(Look(text, kProductKey, u"DataFolder").search, RegistryResult::kAbsent) << text;
   }
 }
 
@@ -92,11 +92,11 @@ TEST(RegistryFileDamage, EveryCutOfTheFileReadsOnlyWhatIsWhole) {
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
     Lookup result = Look(whole.substr(0, cut), kProductKey, u"DataFolder");
     bool section_whole = cut > whole.find(']', section);
-    ASSERT_EQ(result.search == KeySearch::kFound, section_whole) << "cut at " << cut;
+    ASSERT_EQ(result.search == RegistryResult::kFound, section_whole) << "cut at " << cut;
     if (cut >= folder_line_end) {
-      EXPECT_EQ(result.status, platform::kSuccess) << "cut at " << cut;
+      EXPECT_EQ(result.status, RegistryResult::kFound) << "cut at " << cut;
       EXPECT_EQ(result.data, folder) << "cut at " << cut;
-    } else if (result.status == platform::kSuccess) {
+    } else if (result.status == RegistryResult::kFound) {
       // A name read whole before its text: an empty value of type 0, never
       // part of the text.
       EXPECT_EQ(result.type, 0u) << "cut at " << cut;
@@ -110,7 +110,7 @@ TEST(RegistryFileDamage, BytesThatGoOnPastTheEndOfTheFileAreMalformed) {
   // is empty and of type 0.
   const std::string text = kHeader + "[Software\\\\QUELT Software\\\\Quelt]\n\"Blob\"=hex:01,02,\\";
   Lookup result = Look(text, kProductKey, u"Blob");
-  ASSERT_EQ(result.status, platform::kSuccess);
+  ASSERT_EQ(result.status, RegistryResult::kFound);
   EXPECT_EQ(result.type, 0u);
   EXPECT_TRUE(result.data.empty());
 }
@@ -118,7 +118,7 @@ TEST(RegistryFileDamage, BytesThatGoOnPastTheEndOfTheFileAreMalformed) {
 TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
   struct Case {
     std::string lines;
-    platform::Status status;
+    RegistryResult status;
     std::uint32_t type;
     std::vector<std::uint8_t> data;
   };
@@ -126,44 +126,47 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
       // A section line without its closing bracket names no key: the values
       // after it belong to none, not to the key before it.
       {"[Software\\\\QUELT Software\\\\Quelt]\n[Software\\\\Other\n\"DataFolder\"=\"x\"\n",
-       platform::kFileNotFound,
+       RegistryResult::kAbsent,
        0,
        {}},
       // NUL bytes and stray bytes inside lines.
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"Data\0Folder\"=\"x\"\n\"DataFolder\"=\"y\"\n"s,
-       platform::kSuccess,
+       RegistryResult::kFound,
        1,
        {'y', 0, 0, 0}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=\"\xff\xfe\"\n",
-       platform::kSuccess,
+       RegistryResult::kFound,
        1,
        {0, 0}},
       // Numbers are read as strtoul reads them: one digit is a byte, no
       // digits a dword of 0.
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n", platform::kSuccess, 3, {0}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:0\n",
+       RegistryResult::kFound,
+       3,
+       {0}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=dword:\n",
-       platform::kSuccess,
+       RegistryResult::kFound,
        4,
        {0, 0, 0, 0}},
       // Forms Wine does not read: an empty value of type 0, as Wine loads it.
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=str(9):\"x\"\n",
-       platform::kSuccess,
+       RegistryResult::kFound,
        0,
        {}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=\"no end\n\"Other\"=\"z\"\n",
-       platform::kSuccess,
+       RegistryResult::kFound,
        0,
        {}},
       // A name without its closing quote, or without '=', is no value.
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder=\"x\"\n",
-       platform::kFileNotFound,
+       RegistryResult::kAbsent,
        0,
        {}},
-      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"\n", platform::kFileNotFound, 0, {}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"\n", RegistryResult::kAbsent, 0, {}},
   };
   for (const Case& c : cases) {
     Lookup result = Look(kHeader + c.lines, kProductKey, u"DataFolder");
-    ASSERT_EQ(result.search, KeySearch::kFound) << c.lines;
+    ASSERT_EQ(result.search, RegistryResult::kFound) << c.lines;
     EXPECT_EQ(result.status, c.status) << c.lines;
     EXPECT_EQ(result.type, c.type) << c.lines;
     EXPECT_EQ(result.data, c.data) << c.lines;
@@ -191,7 +194,7 @@ TEST(RegistryFileReads, ResultsDoNotDependOnHowTheFileIsRead) {
                            {u"Software\\QUELT Software", u"v"}};
   for (const Query& query : queries) {
     Lookup whole = Look(text, query.key, query.value);
-    ASSERT_EQ(whole.search, KeySearch::kFound);
+    ASSERT_EQ(whole.search, RegistryResult::kFound);
     for (std::size_t chunk : {1, 3, 64, 4096}) {
       Lookup pieces = Look(text, query.key, query.value, chunk);
       EXPECT_EQ(pieces.search, whole.search) << "chunk " << chunk;
@@ -202,7 +205,7 @@ TEST(RegistryFileReads, ResultsDoNotDependOnHowTheFileIsRead) {
   }
   EXPECT_EQ(Look(text, kProductKey, u"DataFolder").data,
             Utf16(u"C:\\Quelt" + std::u16string(1, u'\0')));
-  EXPECT_EQ(Look(text, kProductKey, u"Long").status, platform::kMoreData);
+  EXPECT_EQ(Look(text, kProductKey, u"Long").status, RegistryResult::kMoreData);
   EXPECT_EQ(Look(text, u"System\\Link\\Sub", u"v").data,
             Utf16(u"linked" + std::u16string(1, u'\0')));
 }
@@ -215,14 +218,14 @@ TEST(RegistryFileReads, NamesAreComparedAsDecoded) {
                                  "e",
                                  "Wow6432\\x4eode", "Wow6432Node\xc2"}) {
     const std::string text = kHeader + "#arch=win64\n" + sections + "[" + node + "]\n";
-    EXPECT_EQ(Look(text, kProductKey, u"v").search, KeySearch::kAbsent) << node;
+    EXPECT_EQ(Look(text, kProductKey, u"v").search, RegistryResult::kAbsent) << node;
   }
 }
 
 TEST(RegistryFileReads, AFirstSectionLineFarIndentedIsFoundInAnyPieces) {
   const std::string text = kHeader + std::string(300, ' ') + kProductSection;
   for (std::size_t chunk : {1, 5, 77, 4096}) {
-    EXPECT_EQ(Look(text, kProductKey, u"DataFolder", chunk).status, platform::kSuccess)
+    EXPECT_EQ(Look(text, kProductKey, u"DataFolder", chunk).status, RegistryResult::kFound)
         << "chunk " << chunk;
   }
 }
@@ -242,31 +245,31 @@ TEST(RegistryFileReads, NeighbouringSectionLinesKeepTheirOwnKeys) {
   struct Case {
     const char16_t* key;
     const char16_t* value;
-    platform::Status status;
+    RegistryResult status;
     std::u16string data;
   };
   const Case cases[] = {
-      {u"Software\\Vendor\\AB", u"v", platform::kSuccess, u"ab"},
-      {u"Software\\Vendor\\A", u"v", platform::kSuccess, u"a"},
-      {u"Software\\Vendor\\A", u"w", platform::kSuccess, u"again"},
-      {u"Software\\Vendor\\ABC\\D", u"v", platform::kSuccess, u"abcd"},
-      {u"Software\\Vendor\\ABC", u"v", platform::kFileNotFound, u""},
-      {u"Software\\Vendor\\AB\\E", u"v", platform::kSuccess, u"abe"},
-      {u"Software\\Vendor\\BrokenX", u"v", platform::kSuccess, u"brokenx"},
+      {u"Software\\Vendor\\AB", u"v", RegistryResult::kFound, u"ab"},
+      {u"Software\\Vendor\\A", u"v", RegistryResult::kFound, u"a"},
+      {u"Software\\Vendor\\A", u"w", RegistryResult::kFound, u"again"},
+      {u"Software\\Vendor\\ABC\\D", u"v", RegistryResult::kFound, u"abcd"},
+      {u"Software\\Vendor\\ABC", u"v", RegistryResult::kAbsent, u""},
+      {u"Software\\Vendor\\AB\\E", u"v", RegistryResult::kFound, u"abe"},
+      {u"Software\\Vendor\\BrokenX", u"v", RegistryResult::kFound, u"brokenx"},
   };
   for (const Case& c : cases) {
     Lookup result = Look(text, c.key, c.value);
     const std::string key(c.key, c.key + std::char_traits<char16_t>::length(c.key));
-    ASSERT_EQ(result.search, KeySearch::kFound) << key;
+    ASSERT_EQ(result.search, RegistryResult::kFound) << key;
     EXPECT_EQ(result.status, c.status) << key;
-    if (c.status == platform::kSuccess) {
+    if (c.status == RegistryResult::kFound) {
       EXPECT_EQ(result.data, Utf16(c.data + std::u16string(1, u'\0'))) << key;
     }
   }
   const char16_t* absent[] = {u"Software\\Vendor\\Broken", u"Software\\Vendor\\ABC\\E",
                               u"Software\\Vendor\\A\\D", u"Software\\Vendor\\B"};
   for (const char16_t* key : absent) {
-    EXPECT_EQ(Look(text, key, u"v").search, KeySearch::kAbsent)
+    EXPECT_EQ(Look(text, key, u"v").search, RegistryResult::kAbsent)
         << std::string(key, key + std::char_traits<char16_t>::length(key));
   }
 }
@@ -295,7 +298,7 @@ TEST(RegistryFileEscapes, EightAndNineStandForThemselves) {
   };
   for (const Case& c : cases) {
     Lookup result = Look(text, c.key, c.value);
-    ASSERT_EQ(result.status, platform::kSuccess) << std::string(c.value, c.value + 5);
+    ASSERT_EQ(result.status, RegistryResult::kFound) << std::string(c.value, c.value + 5);
     EXPECT_EQ(result.data, Utf16(c.data + std::u16string(1, u'\0')))
         << std::string(c.value, c.value + 5);
   }
@@ -319,12 +322,12 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
   const std::string text = kHeader + filler + links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
   struct Case {
     const char16_t* key;
-    KeySearch search;
+    RegistryResult search;
   };
-  const Case cases[] = {{u"System\\Hop\\L1", KeySearch::kFound},
-                        {u"System\\Hop\\L17", KeySearch::kFound},
-                        {u"System\\Hop\\L32", KeySearch::kFound},
-                        {u"System\\Hop\\L33", KeySearch::kUnfollowable}};
+  const Case cases[] = {{u"System\\Hop\\L1", RegistryResult::kFound},
+                        {u"System\\Hop\\L17", RegistryResult::kFound},
+                        {u"System\\Hop\\L32", RegistryResult::kFound},
+                        {u"System\\Hop\\L33", RegistryResult::kUnfollowable}};
   for (const Case& c : cases) {
     RegistryTestBytes source(text.data(), text.size());
     wine_prefix::LineReader file(&source);

@@ -28,7 +28,7 @@ using prefix_tree::ProductPrefix;
 // The registry's own reads take a read error of system.reg met during the
 // pass as an absent key, which gives "not installed"; while they do, the
 // rows of such an error allow that too. False holds the rule alone.
-constexpr bool kHiveReadErrorTakenAsAbsent = true;
+constexpr bool kHiveReadErrorTakenAsAbsent = false;
 
 // The setting of the prefix below $HOME/.wine, which has the INI file and
 // not the product's key.

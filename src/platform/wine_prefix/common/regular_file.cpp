@@ -19,8 +19,9 @@ RegularFile::~RegularFile() {
 RegularFile::Opened RegularFile::Open(const char* host_path) {
   int descriptor = kSystemCalls.open(host_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) {
-    // Only a name that leads to nothing says that there is no file.
-    if (errno == ENOENT || errno == ENOTDIR) {
+    // Only a name that leads to nothing says that there is no file; links
+    // that lead round in a circle lead to nothing either.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
       return Opened::kAbsent;
     }
     error_ = errno;

@@ -48,6 +48,7 @@ class RegistryFile final : public ByteSource {
   // kAbsent when the file is missing or not a regular file (a FIFO or device
   // is never read, nor waited for).
   [[nodiscard]] RegularFile::Opened Open(const char* path) { return file_.Open(path); }
+  bool IsOpen() const { return file_.IsOpen(); }
   long Read(char* at, std::size_t room) override;
   bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
   SourceState State() override;

@@ -5,8 +5,9 @@
 namespace installstats::wine_prefix {
 namespace {
 
-ValueLines FailureOf(LineReader::Got got) {
-  return got == LineReader::Got::kNoMemory ? ValueLines::kNoMemory : ValueLines::kFailed;
+RegistryResult FailureOf(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
+                                           : RegistryResult::kUnreadable;
 }
 
 }  // namespace
@@ -31,10 +32,10 @@ namespace {
 
 // Reads one section's body into *text as ReadValueLines does, and tells
 // whether its bytes are still those the pass read.
-ValueLines ReadSection(LineReader* file, const SectionMark& section, const char16_t* name,
-                       GrowableBuffer<char>* text, std::size_t* data) {
+RegistryResult ReadSection(LineReader* file, const SectionMark& section, const char16_t* name,
+                           GrowableBuffer<char>* text, std::size_t* data) {
   if (!file->Seek(section.line)) {
-    return ValueLines::kFailed;
+    return RegistryResult::kUnreadable;
   }
   file->StartDigest();
   LineReader::Got got = file->Next();  // the section line
@@ -64,7 +65,7 @@ ValueLines ReadSection(LineReader* file, const SectionMark& section, const char1
       got = file->KeepWhole();
       if (got == LineReader::Got::kLine &&
           ((continuation && !text->Push('\n')) || !text->Append(file->Bytes(), file->Size()))) {
-        return ValueLines::kNoMemory;
+        return RegistryResult::kNoMemory;
       }
     }
     continuation = goes_on;
@@ -72,40 +73,32 @@ ValueLines ReadSection(LineReader* file, const SectionMark& section, const char1
   if (got != LineReader::Got::kLine && got != LineReader::Got::kEnd) {
     return FailureOf(got);
   }
-  return file->Digest() == section.digest ? ValueLines::kFound : ValueLines::kChanged;
+  return file->Digest() == section.digest ? RegistryResult::kFound : RegistryResult::kChanged;
 }
 
 }  // namespace
 
-ValueLines ReadValueLines(LineReader* file, const GrowableBuffer<SectionMark>& sections,
-                          const char16_t* name, GrowableBuffer<char>* text, std::size_t* data) {
+RegistryResult ReadValueLines(LineReader* file, const GrowableBuffer<SectionMark>& sections,
+                              const char16_t* name, GrowableBuffer<char>* text, std::size_t* data) {
   text->Clear();
   *data = SIZE_MAX;
   for (std::size_t s = 0; s < sections.Size(); ++s) {
-    ValueLines read = ReadSection(file, sections[s], name, text, data);
-    if (read != ValueLines::kFound) {
+    RegistryResult read = ReadSection(file, sections[s], name, text, data);
+    if (read != RegistryResult::kFound) {
       return read;
     }
   }
-  return *data == SIZE_MAX ? ValueLines::kAbsent : ValueLines::kFound;
+  return *data == SIZE_MAX ? RegistryResult::kAbsent : RegistryResult::kFound;
 }
 
-platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
-                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
+RegistryResult ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
+                            std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
   GrowableBuffer<char> text;
   std::size_t value_data = 0;
-  switch (ReadValueLines(file, key.sections, value_name, &text, &value_data)) {
-    case ValueLines::kFound:
-      return ReadValueData(text.Data() + value_data, text.Data() + text.Size(), type, data, size);
-    case ValueLines::kAbsent:
-    case ValueLines::kFailed:
-      return platform::kFileNotFound;
-    case ValueLines::kChanged:
-      return kKeyChanged;
-    case ValueLines::kNoMemory:
-      break;
-  }
-  return platform::kOutOfMemory;
+  RegistryResult read = ReadValueLines(file, key.sections, value_name, &text, &value_data);
+  return read == RegistryResult::kFound
+             ? ReadValueData(text.Data() + value_data, text.Data() + text.Size(), type, data, size)
+             : read;
 }
 
 }  // namespace installstats::wine_prefix

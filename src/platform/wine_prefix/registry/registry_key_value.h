@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "memory/growable_buffer.h"
-#include "platform/platform.h"
 #include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
 
@@ -21,26 +21,20 @@ namespace installstats::wine_prefix {
 LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
                                const char** data);
 
-enum class ValueLines { kFound, kAbsent, kChanged, kFailed, kNoMemory };
-
 // The lines of the value named name in the sections, in file order (a value
 // named twice is read from its later line): its line and the lines its data
 // goes on over, joined by newlines, into *text, and where its data starts
 // (after '=') into *data.
-[[nodiscard]] ValueLines ReadValueLines(LineReader* file,
-                                        const GrowableBuffer<SectionMark>& sections,
-                                        const char16_t* name, GrowableBuffer<char>* text,
-                                        std::size_t* data);
+[[nodiscard]] RegistryResult ReadValueLines(LineReader* file,
+                                            const GrowableBuffer<SectionMark>& sections,
+                                            const char16_t* name, GrowableBuffer<char>* text,
+                                            std::size_t* data);
 
-// What ReadKeyValue gives when the key's sections no longer hold what the
-// pass read (ERROR_KEY_DELETED): the key is to be looked up again.
-inline constexpr platform::Status kKeyChanged = 1018;
-
-// As ReadValueData (registry_value.h) for the value of the key; kFileNotFound
-// when it has none or the file cannot be read, kOutOfMemory when memory runs
-// out, kKeyChanged as above.
-platform::Status ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
-                              std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
+// As ReadValueData (registry_value.h) for the value of the key; kAbsent when
+// it has none, kChanged when the key's sections no longer hold what the pass
+// read (the key is then to be looked up again).
+RegistryResult ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
+                            std::uint32_t* type, std::uint8_t* data, std::uint32_t* size);
 
 }  // namespace installstats::wine_prefix
 

@@ -189,27 +189,30 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   return true;
 }
 
-bool LineReader::Reread(std::uint64_t count, std::uint64_t digest, bool* same) {
+LineReader::Got LineReader::Reread(std::uint64_t count, std::uint64_t digest, bool* same) {
   *same = false;
   if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
-    return false;
+    return Got::kNoMemory;
   }
   if (!ReadFrom(0)) {
-    return true;  // a file that cannot be read again is not the same
+    return Got::kFailed;
   }
   ByteDigest again;
   for (std::uint64_t left = count; left != 0;) {
     std::size_t room =
         buffer_.Capacity() < left ? buffer_.Capacity() : static_cast<std::size_t>(left);
     long got = source_->Read(buffer_.Data(), room);
-    if (got <= 0) {
+    if (got < 0) {
+      return Got::kFailed;
+    }
+    if (got == 0) {
       break;
     }
     again.Add(buffer_.Data(), static_cast<std::size_t>(got));
     left -= static_cast<std::uint64_t>(got);
   }
-  *same = again.Value() == digest && ReadFrom(0);
-  return true;
+  *same = again.Value() == digest;
+  return ReadFrom(0) ? Got::kLine : Got::kFailed;
 }
 
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {

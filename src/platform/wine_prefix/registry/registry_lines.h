@@ -77,9 +77,9 @@ class LineReader {
   std::uint64_t ReadDigest() const { return read_digest_.Value(); }
   std::uint64_t ReadCount() const { return read_digest_.Count(); }
   // Reads the source's first count bytes again, in the memory the reader
-  // already has, and tells through *same whether they give digest; false
-  // only for lack of memory.
-  [[nodiscard]] bool Reread(std::uint64_t count, std::uint64_t digest, bool* same);
+  // already has, and tells through *same whether they give digest (a source
+  // now shorter does not).
+  [[nodiscard]] Got Reread(std::uint64_t count, std::uint64_t digest, bool* same);
   ByteSource* Source() const { return source_; }
 
  private:

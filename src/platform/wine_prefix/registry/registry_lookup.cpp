@@ -28,8 +28,8 @@ constexpr int kPassesPerLookup = 64;
 // names the path a new pass must look along (Wider).
 class KeyWalk {
  public:
-  KeyWalk(LineReader* file, bool wow64_view, UserHives* users)
-      : machine_(Hive::kMachine, wow64_view), wow64_view_(wow64_view), users_(users) {
+  KeyWalk(LineReader* file, bool view32, UserHives* users)
+      : machine_(Hive::kMachine, view32), view32_(view32), users_(users) {
     files_[0] = file;
   }
 
@@ -42,39 +42,41 @@ class KeyWalk {
   const KeyPath& WiderPath() const { return wider_path_; }
 
   // Reads hive's file again, looking along path too.
-  HiveScan::Read Rescan(Hive hive, const KeyPath& path) {
+  RegistryResult Rescan(Hive hive, const KeyPath& path) {
     HiveScan& scan = Scan(hive);
     if (!scan.Want(path.Units(), path.Length())) {
-      return HiveScan::Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     return scan.ReadFile(files_[static_cast<int>(hive)]);
   }
 
-  KeySearch Walk(const KeyPath& requested, KeyPath* key) {
+  RegistryResult Walk(const KeyPath& requested, KeyPath* key) {
     requested_ = &requested;
     hive_ = Hive::kMachine;
     wider_ = false;
     wider_failed_ = false;
     if (!key->Assign(u"", 0)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     for (std::size_t step = 0; step < requested.Components(); ++step) {
-      KeySearch taken = Step(step, key);
-      if (taken != KeySearch::kFound) {
+      RegistryResult taken = Step(step, key);
+      if (taken != RegistryResult::kFound) {
         return taken;
       }
     }
     rest_ = requested.Components();
-    KeySearch node = HasNode(*key);
-    if (node == KeySearch::kFound) {
+    RegistryResult node = HasNode(*key);
+    if (node == RegistryResult::kFound) {
       return Descend(key, kWow6432NodeFolded, kNodeLength);
     }
-    return node == KeySearch::kNoMemory ? node : wider_ ? KeySearch::kAbsent : KeySearch::kFound;
+    return node == RegistryResult::kNoMemory ? node
+           : wider_                          ? RegistryResult::kAbsent
+                                             : RegistryResult::kFound;
   }
 
  private:
   HiveScan& Scan() { return Scan(hive_); }
-  bool Redirected() { return wow64_view_ && hive_ == Hive::kMachine && machine_.Win64(); }
+  bool Redirected() { return view32_ && hive_ == Hive::kMachine && machine_.Win64(); }
 
   // Whether the pass over the hive tells of key; if not, the walk stops and
   // asks for a pass along key and the rest of the requested path.
@@ -93,26 +95,28 @@ class KeyWalk {
 
   // Whether path has a Wow6432Node subkey that stands for it: kFound,
   // kAbsent, or kNoMemory.
-  KeySearch HasNode(const KeyPath& path) {
+  RegistryResult HasNode(const KeyPath& path) {
     if (!Redirected()) {
-      return KeySearch::kAbsent;
+      return RegistryResult::kAbsent;
     }
     KeyPath node;
     if (!node.Assign(path.Units(), path.Length()) ||
         !node.Append(kWow6432NodeFolded, kNodeLength)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     bool has = Known(node) && Scan().Exists(node);
-    return wider_failed_ ? KeySearch::kNoMemory : has ? KeySearch::kFound : KeySearch::kAbsent;
+    return wider_failed_ ? RegistryResult::kNoMemory
+           : has         ? RegistryResult::kFound
+                         : RegistryResult::kAbsent;
   }
 
   // Moves the walk into hive, reading its file the first time, looking
   // along key and the rest of the path: kAbsent when it cannot be read.
-  KeySearch Enter(Hive hive, const KeyPath& key) {
+  RegistryResult Enter(Hive hive, const KeyPath& key) {
     if (hive != Hive::kMachine && files_[static_cast<int>(hive)] == nullptr) {
       LineReader* file = users_ != nullptr ? users_->Open(hive) : nullptr;
       if (file == nullptr) {
-        return KeySearch::kAbsent;
+        return RegistryResult::kAbsent;
       }
       files_[static_cast<int>(hive)] = file;
       KeyPath wanted;
@@ -120,86 +124,86 @@ class KeyWalk {
       if (!wanted.Assign(key.Units(), key.Length()) ||
           (rest_ < requested_->Components() &&
            !wanted.Append(requested_->Units() + from, requested_->Length() - from))) {
-        return KeySearch::kNoMemory;
+        return RegistryResult::kNoMemory;
       }
-      if (Rescan(hive, wanted) == HiveScan::Read::kNoMemory) {
-        return KeySearch::kNoMemory;
+      if (Rescan(hive, wanted) == RegistryResult::kNoMemory) {
+        return RegistryResult::kNoMemory;
       }
     }
     hive_ = hive;
-    return KeySearch::kFound;
+    return RegistryResult::kFound;
   }
 
   // Moves *key to where the link it names leads.
-  KeySearch ReadTarget(KeyPath* key) {
+  RegistryResult ReadTarget(KeyPath* key) {
     LinkTarget target{};
     if (!Scan().TargetOf(*key, &target)) {
-      return KeySearch::kAbsent;
+      return RegistryResult::kAbsent;
     }
     if (!key->Assign(target.units, target.length)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     return Enter(target.hive, *key);
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
   // links; kAbsent if it does not.
-  KeySearch Descend(KeyPath* key, const char16_t* name, std::size_t length) {
+  RegistryResult Descend(KeyPath* key, const char16_t* name, std::size_t length) {
     if (!key->Append(name, length)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     return Settle(key);
   }
 
   // Whether *key exists, following it while it is a link.
-  KeySearch Settle(KeyPath* key) {
+  RegistryResult Settle(KeyPath* key) {
     for (std::size_t links = 0;; ++links) {
       if (!Known(*key) || !Scan().Exists(*key)) {
-        return wider_failed_ ? KeySearch::kNoMemory : KeySearch::kAbsent;
+        return wider_failed_ ? RegistryResult::kNoMemory : RegistryResult::kAbsent;
       }
       if (!Scan().IsLink(*key)) {
-        return KeySearch::kFound;
+        return RegistryResult::kFound;
       }
       if (links == kLinksFollowed) {
-        return KeySearch::kUnfollowable;
+        return RegistryResult::kUnfollowable;
       }
-      KeySearch read = ReadTarget(key);
-      if (read != KeySearch::kFound) {
+      RegistryResult read = ReadTarget(key);
+      if (read != RegistryResult::kFound) {
         return read;
       }
     }
   }
 
-  KeySearch Step(std::size_t step, KeyPath* key) {
+  RegistryResult Step(std::size_t step, KeyPath* key) {
     const KeyPath& requested = *requested_;
     std::size_t length = requested.ComponentLength(step);
     if (length > kLongestName) {
-      return KeySearch::kUnfollowable;
+      return RegistryResult::kUnfollowable;
     }
     const char16_t* name = requested.Units() + requested.ComponentStart(step);
     rest_ = step;
-    KeySearch node = HasNode(*key);
-    if (node == KeySearch::kNoMemory) {
+    RegistryResult node = HasNode(*key);
+    if (node == RegistryResult::kNoMemory) {
       return node;
     }
-    if (node == KeySearch::kFound) {
-      KeySearch moved = Descend(key, kWow6432NodeFolded, kNodeLength);
-      if (moved != KeySearch::kFound || requested.ComponentIs(step, kWow6432NodeFolded)) {
+    if (node == RegistryResult::kFound) {
+      RegistryResult moved = Descend(key, kWow6432NodeFolded, kNodeLength);
+      if (moved != RegistryResult::kFound || requested.ComponentIs(step, kWow6432NodeFolded)) {
         return moved;
       }
     }
     if (wider_) {
-      return KeySearch::kAbsent;
+      return RegistryResult::kAbsent;
     }
     bool below_classes = Redirected() && IsClassesNode(*key);
     rest_ = step + 1;
-    KeySearch settled = Descend(key, name, length);
-    if (settled != KeySearch::kAbsent || !below_classes || wider_) {
+    RegistryResult settled = Descend(key, name, length);
+    if (settled != RegistryResult::kAbsent || !below_classes || wider_) {
       return settled;
     }
     // Software\Classes\Wow6432Node\name is missing: Software\Classes\name.
     if (!key->Assign(u"SOFTWARE\\CLASSES", 16)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     return Descend(key, name, length);
   }
@@ -213,7 +217,7 @@ class KeyWalk {
   HiveScan users_scans_[kHives - 1] = {HiveScan(Hive::kDefaultUser, false),
                                        HiveScan(Hive::kUser, false)};
   LineReader* files_[kHives] = {};
-  bool wow64_view_;
+  bool view32_;
   UserHives* users_;
   const KeyPath* requested_ = nullptr;
   Hive hive_ = Hive::kMachine;
@@ -224,47 +228,41 @@ class KeyWalk {
   KeyPath wider_path_;
 };
 
-KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_view, FoundKey* found,
-                   UserHives* users, std::uint64_t* read_count, std::uint64_t* read_digest) {
-  KeyWalk walk(file, wow64_view, users);
-  HiveScan::Read read = walk.Rescan(Hive::kMachine, requested);
+RegistryResult FindOnce(LineReader* file, const KeyPath& requested, bool view32, FoundKey* found,
+                        UserHives* users, std::uint64_t* read_count, std::uint64_t* read_digest) {
+  KeyWalk walk(file, view32, users);
+  RegistryResult read = walk.Rescan(Hive::kMachine, requested);
   *read_count = walk.Scan(Hive::kMachine).ReadCount();
   *read_digest = walk.Scan(Hive::kMachine).ReadDigest();
   for (int pass = 0;; ++pass) {
-    switch (read) {
-      case HiveScan::Read::kDone:
-        break;
-      case HiveScan::Read::kNoMemory:
-        return KeySearch::kNoMemory;
-      case HiveScan::Read::kNotRegistry:
-      case HiveScan::Read::kFailed:
-        return KeySearch::kAbsent;
+    if (read != RegistryResult::kFound) {
+      return read;
     }
     if (!walk.Scan(Hive::kMachine).HasSections()) {
-      return requested.Components() == 0 ? KeySearch::kFound : KeySearch::kAbsent;
+      return requested.Components() == 0 ? RegistryResult::kFound : RegistryResult::kAbsent;
     }
-    KeySearch walked = walk.Walk(requested, &found->path);
-    if (walked == KeySearch::kNoMemory) {
+    RegistryResult walked = walk.Walk(requested, &found->path);
+    if (walked == RegistryResult::kNoMemory) {
       return walked;
     }
     if (!walk.Wider()) {
       found->hive = walk.Where();
-      if (walked != KeySearch::kFound) {
+      if (walked != RegistryResult::kFound) {
         return walked;
       }
       return walk.Scan(walk.Where()).SectionsOf(found->path, &found->sections)
-                 ? KeySearch::kFound
-                 : KeySearch::kNoMemory;
+                 ? RegistryResult::kFound
+                 : RegistryResult::kNoMemory;
     }
     if (pass == kPassesPerLookup) {
-      return KeySearch::kUnfollowable;
+      return RegistryResult::kUnfollowable;
     }
     read = walk.Rescan(walk.WiderHive(), walk.WiderPath());
     if (walk.WiderHive() == Hive::kMachine) {
       *read_count = walk.Scan(Hive::kMachine).ReadCount();
       *read_digest = walk.Scan(Hive::kMachine).ReadDigest();
-    } else if (read != HiveScan::Read::kNoMemory) {
-      read = HiveScan::Read::kDone;
+    } else if (read != RegistryResult::kNoMemory) {
+      read = RegistryResult::kFound;
     }
   }
 }
@@ -275,58 +273,61 @@ KeySearch FindOnce(LineReader* file, const KeyPath& requested, bool wow64_view, 
 // three more reads must give the same bytes: a read that meets a write in
 // place can take some bytes of each state, and two reads in a row can meet
 // two such writes alike.
-bool HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_count,
-               std::uint64_t read_digest, bool* changed) {
+RegistryResult HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_count,
+                         std::uint64_t read_digest) {
   SourceState after = file->Source()->State();
   if (before.settled) {
     // A change during the pass: the next one digests what it reads.
-    *changed = !after.SameAs(before);
-    return true;
+    return after.SameAs(before) ? RegistryResult::kFound : RegistryResult::kChanged;
   }
-  for (int read = 0; read < 3 && !*changed; ++read) {
+  for (int read = 0; read < 3; ++read) {
     bool same = false;
-    if (!file->Reread(read_count, read_digest, &same)) {
-      return false;
+    LineReader::Got got = file->Reread(read_count, read_digest, &same);
+    if (got != LineReader::Got::kLine) {
+      return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
+                                               : RegistryResult::kUnreadable;
     }
-    *changed = !same;
+    if (!same) {
+      return RegistryResult::kChanged;
+    }
   }
-  return true;
+  return RegistryResult::kFound;
 }
 
 }  // namespace
 
-KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key, bool wow64_redirect,
-                         FoundKey* found, UserHives* users) {
+RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool view32,
+                              FoundKey* found, UserHives* users) {
   if (sub_key[0] == u'\\') {
-    return KeySearch::kBadPath;
+    return RegistryResult::kBadPath;
   }
   KeyPath requested;
   if (!requested.Assign(sub_key, std::char_traits<char16_t>::length(sub_key))) {
-    return KeySearch::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   // A file rewritten while it is read is read again, up to a point: one that
   // never holds still holds no key.
   for (int attempt = 0; attempt < kReadsOfAChangingFile; ++attempt) {
-    bool changed = false;
     found->sections.Clear();
     if (!found->path.Assign(u"", 0)) {
-      return KeySearch::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     SourceState before = file->Source()->State();
     file->DigestReads(!before.settled);
     std::uint64_t read_count = 0;
     std::uint64_t read_digest = 0;
     found->hive = Hive::kMachine;
-    KeySearch search =
-        FindOnce(file, requested, wow64_redirect, found, users, &read_count, &read_digest);
-    if (!changed && !HeldStill(file, before, read_count, read_digest, &changed)) {
-      return KeySearch::kNoMemory;
-    }
-    if (!changed) {
+    RegistryResult search =
+        FindOnce(file, requested, view32, found, users, &read_count, &read_digest);
+    if (search == RegistryResult::kUnreadable || search == RegistryResult::kNoMemory) {
       return search;
     }
+    RegistryResult held = HeldStill(file, before, read_count, read_digest);
+    if (held != RegistryResult::kChanged) {
+      return held == RegistryResult::kFound ? search : held;
+    }
   }
-  return KeySearch::kAbsent;
+  return RegistryResult::kAbsent;
 }
 
 }  // namespace installstats::wine_prefix

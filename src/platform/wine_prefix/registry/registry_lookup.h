@@ -13,12 +13,9 @@
 #include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_key_path.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
-
-// kUnfollowable: a path that Wine refuses to follow beyond an existing key,
-// for a name of more than 256 units or links that lead on and on.
-enum class KeySearch { kFound, kAbsent, kBadPath, kUnfollowable, kNoMemory };
 
 // Links Wine follows in a row for one component of a path; one more fails.
 inline constexpr std::size_t kLinksFollowed = 32;
@@ -37,15 +34,14 @@ class UserHives {
 inline constexpr int kReadsOfAChangingFile = 64;
 
 // Looks up sub_key (NUL-terminated UTF-16, below HKEY_LOCAL_MACHINE). With
-// wow64_redirect, as a 32-bit process sees it in a 64-bit prefix's file
+// view32, as a 32-bit process sees it in a 64-bit prefix's file
 // (#arch=win64): a key that has a Wow6432Node subkey stands for that subkey,
 // and Software\Classes is shared. Separators: runs of backslashes count as
 // one, a trailing one is ignored, a leading one makes the path bad. A file
 // that changes while a link's target is read is read again from its start.
 // Links into the users' hives lead to keys there when users is not null.
-[[nodiscard]] KeySearch FindMachineKey(LineReader* file, const char16_t* sub_key,
-                                       bool wow64_redirect, FoundKey* found,
-                                       UserHives* users = nullptr);
+[[nodiscard]] RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool view32,
+                                            FoundKey* found, UserHives* users = nullptr);
 
 }  // namespace installstats::wine_prefix
 

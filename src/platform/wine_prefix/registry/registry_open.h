@@ -4,16 +4,22 @@
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_OPEN_H
 
 #include "platform/platform.h"
-#include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_file.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
 
-platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key);
+// view32: the keys as a 32-bit process sees them (registry_view.h).
+platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::RegistryKey* key);
 
-// Opens the prefix's system.reg in file: kFileNotFound when no prefix is
-// named or the file is not a readable regular file, kOutOfMemory for lack of
-// memory.
-platform::Status OpenRegistryFile(RegistryFile* file);
+// Opens the prefix's system.reg in file: kAbsent when no prefix is named or
+// the file is not a regular file, kUnreadable when it is there but cannot be
+// opened.
+RegistryResult OpenRegistryFile(RegistryFile* file);
+
+// The Windows code of a result, the one place the stand-in's registry turns
+// its results into them.
+platform::Status StatusOf(RegistryResult result);
 
 }  // namespace installstats::wine_prefix
 

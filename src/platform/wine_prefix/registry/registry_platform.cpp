@@ -1,6 +1,7 @@
 // The registry operations of the stand-in: HKEY_LOCAL_MACHINE as the prefix's
-// system.reg holds it. Opening a key reads the file once, from start to end;
-// the open key keeps the file and where the key's sections lie, and a query
+// system.reg holds it. Opening a key reads the file in one pass, from start
+// to end (again only where a link leads where no pass looked); the open key
+// keeps the file and where the key's sections lie, and a query
 // reads those sections again. A query that finds them changed looks the key
 // up again, so that a result is one that some state of the file gives (the
 // README tells the one rare case of a writer in place that it cannot tell).
@@ -19,9 +20,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr platform::Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr platform::Status kBadPathname = 161;      // ERROR_BAD_PATHNAME
-
 struct HiveFile {
   RegistryFile file;
   LineReader lines{&file};
@@ -34,7 +32,7 @@ struct OpenedKey final : UserHives {
   HiveFile hives[kHives];
   FoundKey key;
   GrowableBuffer<char16_t> sub_key;  // as asked for, NUL-terminated
-  bool wow64_redirect = false;
+  bool view32 = false;
 
   LineReader* Open(Hive hive) override {
     HiveFile& wanted = hives[static_cast<int>(hive)];
@@ -49,56 +47,73 @@ struct OpenedKey final : UserHives {
   LineReader* KeyLines() { return &hives[static_cast<int>(key.hive)].lines; }
 };
 
-platform::Status Find(OpenedKey* opened) {
-  switch (FindMachineKey(&opened->hives[0].lines, opened->sub_key.Data(), opened->wow64_redirect,
-                         &opened->key, opened)) {
-    case KeySearch::kFound:
+RegistryResult Find(OpenedKey* opened) {
+  return FindMachineKey(&opened->hives[0].lines, opened->sub_key.Data(), opened->view32,
+                        &opened->key, opened);
+}
+
+}  // namespace
+
+platform::Status StatusOf(RegistryResult result) {
+  switch (result) {
+    case RegistryResult::kFound:
       return platform::kSuccess;
-    case KeySearch::kAbsent:
+    case RegistryResult::kAbsent:
+    case RegistryResult::kChanged:
       return platform::kFileNotFound;
-    case KeySearch::kBadPath:
-      return kBadPathname;
-    case KeySearch::kUnfollowable:
-      return kInvalidParameter;
-    case KeySearch::kNoMemory:
+    case RegistryResult::kMoreData:
+      return platform::kMoreData;
+    case RegistryResult::kBadPath:
+      return 161;  // ERROR_BAD_PATHNAME
+    case RegistryResult::kUnfollowable:
+      return 87;  // ERROR_INVALID_PARAMETER
+    case RegistryResult::kUnreadable:
+      return platform::kRegistryIoFailed;
+    case RegistryResult::kNoMemory:
       break;
   }
   return platform::kOutOfMemory;
 }
 
-}  // namespace
-
-platform::Status OpenRegistryFile(RegistryFile* file) {
+RegistryResult OpenRegistryFile(RegistryFile* file) {
   HostPath file_path;
   const PrefixLocation location = LocatePrefix(&file_path);
   if (location != PrefixLocation::kFound) {
-    return location == PrefixLocation::kNoMemory ? platform::kOutOfMemory : platform::kFileNotFound;
+    return location == PrefixLocation::kNoMemory ? RegistryResult::kNoMemory
+                                                 : RegistryResult::kAbsent;
   }
   if (!file_path.Append("/system.reg")) {
-    return platform::kOutOfMemory;
+    return RegistryResult::kNoMemory;
   }
-  return file->Open(file_path.CStr()) == RegularFile::Opened::kOpened ? platform::kSuccess
-                                                                      : platform::kFileNotFound;
+  switch (file->Open(file_path.CStr())) {
+    case RegularFile::Opened::kOpened:
+      return RegistryResult::kFound;
+    case RegularFile::Opened::kAbsent:
+      return RegistryResult::kAbsent;
+    case RegularFile::Opened::kFailed:
+      break;
+  }
+  return RegistryResult::kUnreadable;
 }
 
-platform::Status OpenKey(const char16_t* sub_key, bool wow64_redirect, platform::RegistryKey* key) {
+platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::RegistryKey* key) {
   void* block = AllocateMemory(sizeof(OpenedKey));
   if (block == nullptr) {
     return platform::kOutOfMemory;
   }
   auto* opened = new (block) OpenedKey();
-  opened->wow64_redirect = wow64_redirect;
-  platform::Status status =
+  opened->view32 = view32;
+  RegistryResult result =
       opened->sub_key.Append(sub_key, std::char_traits<char16_t>::length(sub_key) + 1)
           ? OpenRegistryFile(&opened->hives[0].file)
-          : platform::kOutOfMemory;
-  if (status == platform::kSuccess) {
-    status = Find(opened);
+          : RegistryResult::kNoMemory;
+  if (result == RegistryResult::kFound) {
+    result = Find(opened);
   }
-  if (status != platform::kSuccess) {
+  if (result != RegistryResult::kFound) {
     opened->~OpenedKey();
     ReleaseMemory(block);
-    return status;
+    return StatusOf(result);
   }
   *key = opened;
   return platform::kSuccess;
@@ -116,16 +131,16 @@ Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t*
                      std::uint8_t* data, std::uint32_t* size) {
   auto* opened = static_cast<wine_prefix::OpenedKey*>(key);
   for (int attempt = 0; attempt < wine_prefix::kReadsOfAChangingFile; ++attempt) {
-    Status status =
+    wine_prefix::RegistryResult result =
         wine_prefix::ReadKeyValue(opened->KeyLines(), opened->key, value_name, type, data, size);
-    if (status != wine_prefix::kKeyChanged) {
-      return status;
+    if (result != wine_prefix::RegistryResult::kChanged) {
+      return wine_prefix::StatusOf(result);
     }
     // The file changed since the key was found: the key as the file holds
     // it now, which may be no key at all.
-    status = wine_prefix::Find(opened);
-    if (status != kSuccess) {
-      return IsLackOfMemory(status) ? status : kFileNotFound;
+    result = wine_prefix::Find(opened);
+    if (result != wine_prefix::RegistryResult::kFound) {
+      return result == wine_prefix::RegistryResult::kNoMemory ? kOutOfMemory : kFileNotFound;
     }
   }
   return kFileNotFound;

@@ -38,7 +38,6 @@ constexpr std::size_t kMostWanted = 1024;
 constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
                                                 u"\\REGISTRY\\USER\\.DEFAULT",
                                                 u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000"};
-constexpr std::uint32_t kTypeLink = 6;
 
 std::uint64_t FreshSeed() {
   std::uint64_t seed = 0;
@@ -60,8 +59,9 @@ std::uint64_t Mix64(std::uint64_t x) {
   return x ^ (x >> 33);
 }
 
-HiveScan::Read FailureOf(LineReader::Got got) {
-  return got == LineReader::Got::kNoMemory ? HiveScan::Read::kNoMemory : HiveScan::Read::kFailed;
+RegistryResult FailureOf(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
+                                           : RegistryResult::kUnreadable;
 }
 
 bool StartsWith(const char* at, const char* end, const char* word, std::size_t length) {
@@ -152,8 +152,7 @@ struct HiveScan::Name {
   std::size_t below_depth = 0;    // that key's components
 };
 
-HiveScan::HiveScan(Hive hive, bool wow64_steps)
-    : hive_(hive), wow64_view_(wow64_steps), seed_(FreshSeed()) {}
+HiveScan::HiveScan(Hive hive, bool view32) : hive_(hive), view32_(view32), seed_(FreshSeed()) {}
 
 // --- Wanted paths and cursors along them.
 
@@ -170,7 +169,7 @@ void HiveScan::BeginComponent(Cursor* cursor) const {
 }
 
 void HiveScan::Begin(Cursor* cursor, const Span& path, bool wanted) const {
-  cursor->steps = wanted && wow64_steps_;
+  cursor->steps = wanted && redirected_;
   cursor->start = path.start;
   cursor->end = path.start + path.length;
   cursor->taken = 0;
@@ -280,7 +279,7 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
   std::size_t index = wanted_.Size() - 1;
   // Below Software\Classes\Wow6432Node, a 32-bit process also sees the keys
   // of Software\Classes.
-  if (wow64_view_ && length >= kClassesNodeLength &&
+  if (view32_ && length >= kClassesNodeLength &&
       std::char_traits<char16_t>::compare(units, kClassesNode, kClassesNodeLength) == 0 &&
       (length == kClassesNodeLength || units[kClassesNodeLength] == u'\\')) {
     if (!scratch_.Resize(0) || !scratch_.Append(units, kClassesLength) ||
@@ -466,7 +465,7 @@ bool HiveScan::SectionsOf(const KeyPath& key, GrowableBuffer<SectionMark>* secti
 
 // --- The pass.
 
-HiveScan::Read HiveScan::ReadFile(LineReader* file) {
+RegistryResult HiveScan::ReadFile(LineReader* file) {
   table_.Clear();
   keys_ = 0;
   links_.Clear();
@@ -480,14 +479,14 @@ HiveScan::Read HiveScan::ReadFile(LineReader* file) {
     wanted_[w].unsure_depth = 0;
   }
   if (!passed_.Resize(kPassedWords) || !Grow()) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   std::memset(passed_.Data(), 0, kPassedWords * sizeof(std::uint64_t));
   std::memset(last_noted_, 0, sizeof(last_noted_));
   bool at_section = false;
-  Read read = ReadHeader(file, &at_section);
-  wow64_steps_ = wow64_view_ && arch_ == 64;
-  if (read == Read::kDone && at_section) {
+  RegistryResult read = ReadHeader(file, &at_section);
+  redirected_ = view32_ && arch_ == 64;
+  if (read == RegistryResult::kFound && at_section) {
     read = ReadSections(file);
   }
   read_digest_ = file->ReadDigest();
@@ -495,22 +494,22 @@ HiveScan::Read HiveScan::ReadFile(LineReader* file) {
   return read;
 }
 
-HiveScan::Read HiveScan::ReadHeader(LineReader* file, bool* at_section) {
+RegistryResult HiveScan::ReadHeader(LineReader* file, bool* at_section) {
   *at_section = false;
   if (!file->Restart()) {
-    return Read::kFailed;
+    return RegistryResult::kUnreadable;
   }
   // The header line: exactly the header, a CR allowed after it.
   LineReader::Got got = file->Next();
   if (got != LineReader::Got::kLine) {
-    return got == LineReader::Got::kEnd ? Read::kNotRegistry : FailureOf(got);
+    return got == LineReader::Got::kEnd ? RegistryResult::kAbsent : FailureOf(got);
   }
   std::size_t size = file->Size();
   if (!file->Whole() || size < kHeaderLength ||
       std::memcmp(file->Bytes(), kHeader, kHeaderLength) != 0 ||
       (size > kHeaderLength &&
        (size > kHeaderLength + 1 || file->Bytes()[kHeaderLength] != '\r'))) {
-    return Read::kNotRegistry;
+    return RegistryResult::kAbsent;
   }
   // Then which kind of prefix this is, up to the first section line.
   for (;;) {
@@ -520,14 +519,14 @@ HiveScan::Read HiveScan::ReadHeader(LineReader* file, bool* at_section) {
       got = FirstNonBlank(file, &at);
     }
     if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kEnd ? Read::kDone : FailureOf(got);
+      return got == LineReader::Got::kEnd ? RegistryResult::kFound : FailureOf(got);
     }
     if (at < file->Bytes() + file->Size() && *at == '[') {
       *at_section = true;
-      return Read::kDone;
+      return RegistryResult::kFound;
     }
     if (!TakeArch(file, at)) {
-      return Read::kDone;
+      return RegistryResult::kFound;
     }
   }
 }
@@ -556,7 +555,7 @@ bool HiveScan::TakeArch(const LineReader* file, const char* at) {
   return true;
 }
 
-HiveScan::Read HiveScan::ReadSections(LineReader* file) {
+RegistryResult HiveScan::ReadSections(LineReader* file) {
   any_section_line_ = true;
   // Whether the line is data that the line before goes on over.
   bool continuation = false;
@@ -572,25 +571,25 @@ HiveScan::Read HiveScan::ReadSections(LineReader* file) {
       return FailureOf(got);
     }
     bool stop = false;
-    Read read = continuation || *at != '[' ? ReadLine(file, at, &stop, &continuation)
-                                           : ReadSectionLine(file, at);
-    if (read != Read::kDone || stop) {
-      return read == Read::kDone ? EndSection(file) : read;
+    RegistryResult read = continuation || *at != '[' ? ReadLine(file, at, &stop, &continuation)
+                                                     : ReadSectionLine(file, at);
+    if (read != RegistryResult::kFound || stop) {
+      return read == RegistryResult::kFound ? EndSection(file) : read;
     }
   }
 }
 
-HiveScan::Read HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
+RegistryResult HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
                                   bool* continuation) {
   const char* end = file->Bytes() + file->Size();
   bool open = section_.open;
   if (open && !*continuation) {
     // Any line that starts with the link mark is one; a mark ends no body.
     section_.capturing = false;
-    Read read = StartsWith(at, end, kLinkMark, kLinkMarkLength) ? MarkLink()
-                : *at == '"'                                    ? ReadValueLine(file, at)
-                                                                : Read::kDone;
-    if (read != Read::kDone) {
+    RegistryResult read = StartsWith(at, end, kLinkMark, kLinkMarkLength) ? MarkLink()
+                          : *at == '"'                                    ? ReadValueLine(file, at)
+                                                                          : RegistryResult::kFound;
+    if (read != RegistryResult::kFound) {
       return read;
     }
   } else if (open && section_.capturing) {
@@ -599,7 +598,7 @@ HiveScan::Read HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
       return FailureOf(got);
     }
     if (!value_.Push('\n') || !value_.Append(file->Bytes(), file->Size())) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
   // While no key is open, an architecture line can end the load (the line
@@ -607,14 +606,14 @@ HiveScan::Read HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
   *stop = !open && !TakeArch(file, at);
   *continuation =
       open && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), *continuation);
-  return Read::kDone;
+  return RegistryResult::kFound;
 }
 
-HiveScan::Read HiveScan::ReadValueLine(LineReader* file, const char* at) {
+RegistryResult HiveScan::ReadValueLine(LineReader* file, const char* at) {
   // Only a name that can be SymbolicLinkValue is read further.
   char second = at + 1 < file->Bytes() + file->Size() ? at[1] : '\0';
   if (second != 'S' && second != 's' && second != '\\' && (second & 0x80) == 0) {
-    return Read::kDone;
+    return RegistryResult::kFound;
   }
   bool named = false;
   const char* data = nullptr;
@@ -625,42 +624,42 @@ HiveScan::Read HiveScan::ReadValueLine(LineReader* file, const char* at) {
     if (got == LineReader::Got::kLine) {
       value_.Clear();
       if (!value_.Append(file->Bytes(), file->Size())) {
-        return Read::kNoMemory;
+        return RegistryResult::kNoMemory;
       }
       section_.capturing = true;
       section_.captured = true;
     }
   }
-  return got == LineReader::Got::kLine ? Read::kDone : FailureOf(got);
+  return got == LineReader::Got::kLine ? RegistryResult::kFound : FailureOf(got);
 }
 
-HiveScan::Read HiveScan::ReadSectionLine(LineReader* file, const char* bracket) {
-  Read read = EndSection(file);
-  if (read != Read::kDone) {
+RegistryResult HiveScan::ReadSectionLine(LineReader* file, const char* bracket) {
+  RegistryResult read = EndSection(file);
+  if (read != RegistryResult::kFound) {
     return read;
   }
   Name name;
   read = ReadName(file, bracket, &name);
-  if (read != Read::kDone || name.closing == nullptr) {
+  if (read != RegistryResult::kFound || name.closing == nullptr) {
     // A malformed line ends the body before it; its own belongs to no key.
     return read;
   }
   section_.open = true;
   read = TakeName(name);
-  if (read == Read::kDone && section_.recorded) {
+  if (read == RegistryResult::kFound && section_.recorded) {
     if (!marks_.Push(SectionMark{file->Offset(), 0}) || !mark_keys_.Push(section_.key)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     file->StartDigest();
   }
   return read;
 }
 
-HiveScan::Read HiveScan::ReadName(LineReader* file, const char* bracket, Name* name) {
+RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* name) {
   std::size_t blanks = static_cast<std::size_t>(bracket - file->Bytes());
   for (;;) {
     if (!FollowName(bracket + 1, file->Bytes() + file->Size(), name)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     if (name->closing != nullptr || file->Whole()) {
       break;
@@ -676,12 +675,11 @@ HiveScan::Read HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
   return name->closing == nullptr ||
                  name_bytes_.Append(bracket + 1,
                                     static_cast<std::size_t>(name->closing - 1 - (bracket + 1)))
-             ? Read::kDone
-             : Read::kNoMemory;
+             ? RegistryResult::kFound
+             : RegistryResult::kNoMemory;
 }
 
-bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
-  *name = Name{};
+bool HiveScan::BeginCursors() {
   std::size_t wanted = wanted_.Size();
   if (!cursors_.Resize(wanted + met_.Size())) {
     return false;
@@ -692,6 +690,14 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   alive_wanted_ = wanted;
   alive_links_ = met_.Size();
   prefixes_.Clear();
+  return true;
+}
+
+bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
+  *name = Name{};
+  if (!BeginCursors()) {
+    return false;
+  }
   PathHasher hasher(seed_);
   std::uint64_t noted = kNotedBasis;
   std::size_t depth = 0;
@@ -736,14 +742,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     if (alive_wanted_ != 0) {
       hasher.Unit(folded);
     }
-    for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
-      if (cursors_[c].alive) {
-        Step(&cursors_[c], folded);
-        if (!cursors_[c].alive) {
-          --(c < wanted ? alive_wanted_ : alive_links_);
-        }
-      }
-    }
+    StepCursors(folded);
   }
   name->closing = FindClosing(text.Position(), end);
   return true;
@@ -773,6 +772,17 @@ const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* 
   *noted = hash;
   *in_component = in;
   return at;
+}
+
+void HiveScan::StepCursors(char16_t folded) {
+  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+    if (cursors_[c].alive) {
+      Step(&cursors_[c], folded);
+      if (!cursors_[c].alive) {
+        --(c < wanted_.Size() ? alive_wanted_ : alive_links_);
+      }
+    }
+  }
 }
 
 std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {
@@ -817,14 +827,14 @@ void HiveScan::TakeMetLink(Name* name, std::size_t depth) {
   }
 }
 
-HiveScan::Read HiveScan::TakeName(const Name& name) {
+RegistryResult HiveScan::TakeName(const Name& name) {
   if (name.below != kNoLink) {
     return PlaceBelowLink(name);
   }
   // The keys above it that lie on a wanted path exist.
   for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
     if (!Add(prefixes_[p], nullptr)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
   if (name.reached) {
@@ -832,29 +842,29 @@ HiveScan::Read HiveScan::TakeName(const Name& name) {
     section_.key = name.key;
     section_.recorded = true;
     if (name.reached && prefixes_.Size() == 0 && !Add(name.key, nullptr)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
-  return Read::kDone;
+  return RegistryResult::kFound;
 }
 
-HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
+RegistryResult HiveScan::PlaceBelowLink(const Name& name) {
   // Wine's loader creates the key through the link as it stands when it
   // reads the section line: where it leads, if it leads into this hive, or
   // nowhere, and then the section holds no key.
   const Link& link = links_[name.below];
   for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
     if (!Add(prefixes_[p], nullptr)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
   if (!link.has_target || link.target_hive != hive_) {
     section_.dropped = true;
-    return Read::kDone;
+    return RegistryResult::kFound;
   }
   KeyPath written;
   if (!DecodePath(name_bytes_.Data(), name_bytes_.Size(), &scratch_, &written)) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   std::size_t split = name.below_depth < written.Components()
                           ? written.ComponentStart(name.below_depth)
@@ -863,7 +873,7 @@ HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
   if (!placed_.Append(units_.Data() + link.target.start, link.target.length) ||
       (link.target.length != 0 && split < written.Length() && !placed_.Push(u'\\')) ||
       !placed_.Append(written.Units() + split, written.Length() - split)) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   // The key and every key above it now exist where the link leads.
   PathHasher hasher(seed_);
@@ -884,7 +894,7 @@ HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
                      added = added && Add(hasher.Value(), nullptr);
                    });
   if (!added) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   section_.placed = true;
   section_.known = true;
@@ -893,16 +903,16 @@ HiveScan::Read HiveScan::PlaceBelowLink(const Name& name) {
     std::size_t taken = 0;
     section_.recorded = Follows(wanted_[w].path, placed_.Data(), placed_.Size(), &taken);
   }
-  return Read::kDone;
+  return RegistryResult::kFound;
 }
 
-HiveScan::Read HiveScan::SectionLink(std::uint32_t* link) {
+RegistryResult HiveScan::SectionLink(std::uint32_t* link) {
   const char16_t* units = placed_.Data();
   std::size_t length = placed_.Size();
   KeyPath written;
   if (!section_.placed) {
     if (!DecodePath(name_bytes_.Data(), name_bytes_.Size(), &scratch_, &written)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     units = written.Units();
     length = written.Length();
@@ -911,26 +921,26 @@ HiveScan::Read HiveScan::SectionLink(std::uint32_t* link) {
   }
   std::size_t slot = 0;
   if (!Add(section_.key, &slot)) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   if (table_[slot].link == kNoLink) {
     Link entry{{0, 0}, section_.key, false, false, Hive::kMachine, {0, 0}};
     if (!StoreUnits(units, length, &entry.path) || !links_.Push(entry)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
     table_[slot].link = static_cast<std::uint32_t>(links_.Size() - 1);
   }
   *link = table_[slot].link;
-  return Read::kDone;
+  return RegistryResult::kFound;
 }
 
-HiveScan::Read HiveScan::MarkLink() {
+RegistryResult HiveScan::MarkLink() {
   if (section_.dropped) {
-    return Read::kDone;
+    return RegistryResult::kFound;
   }
   std::uint32_t link = 0;
-  Read read = SectionLink(&link);
-  if (read != Read::kDone) {
+  RegistryResult read = SectionLink(&link);
+  if (read != RegistryResult::kFound) {
     return read;
   }
   std::size_t slot = SlotOf(section_.key);
@@ -941,13 +951,13 @@ HiveScan::Read HiveScan::MarkLink() {
   if (!section_.placed && !links_[link].met) {
     links_[link].met = true;
     if (!met_.Push(link)) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
-  return was_marked || FollowLink(link) ? Read::kDone : Read::kNoMemory;
+  return was_marked || FollowLink(link) ? RegistryResult::kFound : RegistryResult::kNoMemory;
 }
 
-HiveScan::Read HiveScan::EndSection(LineReader* file) {
+RegistryResult HiveScan::EndSection(LineReader* file) {
   if (section_.recorded) {
     marks_[marks_.Size() - 1].digest = file->Digest();
     file->EndDigest();
@@ -955,14 +965,15 @@ HiveScan::Read HiveScan::EndSection(LineReader* file) {
   bool captured = section_.open && section_.captured && !section_.dropped;
   if (!captured) {
     section_ = Section{};
-    return Read::kDone;
+    return RegistryResult::kFound;
   }
   std::uint32_t link = 0;
-  Read read = SectionLink(&link);
+  RegistryResult read = SectionLink(&link);
   section_ = Section{};
-  if (read != Read::kDone) {
-    return read;
-  }
+  return read == RegistryResult::kFound ? TakeTarget(link) : read;
+}
+
+RegistryResult HiveScan::TakeTarget(std::uint32_t link) {
   // The value read as a link's target: a full path into one of the hives
   // (\Registry\Machine\...), of type REG_LINK.
   links_[link].has_target = false;
@@ -973,16 +984,16 @@ HiveScan::Read HiveScan::EndSection(LineReader* file) {
   ReadValueData(data, end, &type, nullptr, &size);  // its type and size
   GrowableBuffer<std::uint8_t> bytes;
   if (type != kTypeLink) {
-    return Read::kDone;
+    return RegistryResult::kFound;
   }
   if (!bytes.Resize(size)) {
-    return Read::kNoMemory;
+    return RegistryResult::kNoMemory;
   }
   ReadValueData(data, end, &type, bytes.Data(), &size);
   scratch_.Clear();
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     if (!scratch_.Push(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)))) {
-      return Read::kNoMemory;
+      return RegistryResult::kNoMemory;
     }
   }
   const char16_t* units = scratch_.Data();
@@ -997,15 +1008,16 @@ HiveScan::Read HiveScan::EndSection(LineReader* file) {
       KeyPath target;
       if (!target.Assign(units + length, count - length) ||
           !StoreUnits(target.Units(), target.Length(), &links_[link].target)) {
-        return Read::kNoMemory;
+        return RegistryResult::kNoMemory;
       }
       links_[link].has_target = true;
       links_[link].target_hive = static_cast<Hive>(h);
       const Key* key = Find(links_[link].hash);
-      return key == nullptr || !key->marked || FollowLink(link) ? Read::kDone : Read::kNoMemory;
+      return key == nullptr || !key->marked || FollowLink(link) ? RegistryResult::kFound
+                                                                : RegistryResult::kNoMemory;
     }
   }
-  return Read::kDone;
+  return RegistryResult::kFound;
 }
 
 }  // namespace installstats::wine_prefix

@@ -28,6 +28,7 @@
 #include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_key_path.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
 
@@ -70,11 +71,9 @@ struct LinkTarget {
 
 class HiveScan {
  public:
-  enum class Read { kDone, kNotRegistry, kFailed, kNoMemory };
-
-  // wow64_steps: the 32-bit view of a machine hive, where a 64-bit
+  // view32: the 32-bit view of a machine hive, where a 64-bit
   // prefix's keys stand for their Wow6432Node subkeys.
-  HiveScan(Hive hive, bool wow64_steps);
+  HiveScan(Hive hive, bool view32);
   HiveScan(const HiveScan&) = delete;
   HiveScan& operator=(const HiveScan&) = delete;
 
@@ -83,10 +82,10 @@ class HiveScan {
   [[nodiscard]] bool Want(const char16_t* units, std::size_t length);
   // Reads the file from its start: its header, whether it is a 64-bit
   // prefix's (#arch=win64 before the first section), and its sections.
-  [[nodiscard]] Read ReadFile(LineReader* file);
+  [[nodiscard]] RegistryResult ReadFile(LineReader* file);
   // Reads the header alone, up to the first section line (*at_section) or
   // the end of the file.
-  [[nodiscard]] Read ReadHeader(LineReader* file, bool* at_section);
+  [[nodiscard]] RegistryResult ReadHeader(LineReader* file, bool* at_section);
 
   bool Win64() const { return arch_ == 64; }
   bool HasSections() const { return any_section_line_; }
@@ -144,7 +143,8 @@ class HiveScan {
     bool captured = false;
   };
   // Follows a name along one wanted path, component by component: each of
-  // its components is the path's next one or, with wow64 steps, Wow6432Node.
+  // its components is the path's next one or, where the walk is
+  // redirected, Wow6432Node.
   struct Cursor {
     std::size_t start;      // of the path's next component, in units_
     std::size_t end;        // of the path
@@ -176,10 +176,10 @@ class HiveScan {
   [[nodiscard]] bool Add(const PathHash& key, std::size_t* slot);
   const Key* Find(const PathHash& key) const;
 
-  Read ReadSections(LineReader* file);
-  Read ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
-  Read ReadSectionLine(LineReader* file, const char* bracket);
-  Read ReadName(LineReader* file, const char* bracket, Name* name);
+  RegistryResult ReadSections(LineReader* file);
+  RegistryResult ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
+  RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
+  RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
   // Follows the name's known bytes with every cursor; false for lack of
   // memory.
   [[nodiscard]] bool FollowName(const char* at, const char* end, Name* name);
@@ -187,16 +187,20 @@ class HiveScan {
   // where the decoder must go on.
   const char* NotePlain(const char* at, const char* end, std::uint64_t* noted, std::size_t* depth,
                         bool* in_component);
+  [[nodiscard]] bool BeginCursors();
+  void StepCursors(char16_t folded);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
   [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
   void TakeMetLink(Name* name, std::size_t depth);
-  Read TakeName(const Name& name);
-  Read PlaceBelowLink(const Name& name);
-  Read SectionLink(std::uint32_t* link);
-  Read MarkLink();
-  Read ReadValueLine(LineReader* file, const char* at);
-  Read EndSection(LineReader* file);
+  RegistryResult TakeName(const Name& name);
+  RegistryResult PlaceBelowLink(const Name& name);
+  RegistryResult SectionLink(std::uint32_t* link);
+  RegistryResult MarkLink();
+  RegistryResult ReadValueLine(LineReader* file, const char* at);
+  RegistryResult EndSection(LineReader* file);
+  // Takes the open section's SymbolicLinkValue as the link's target.
+  RegistryResult TakeTarget(std::uint32_t link);
   bool TakeArch(const LineReader* file, const char* at);
 
   [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth);
@@ -207,8 +211,8 @@ class HiveScan {
   [[nodiscard]] bool StoreUnits(const char16_t* units, std::size_t length, Span* span);
 
   Hive hive_;
-  bool wow64_view_;
-  bool wow64_steps_ = false;  // in this file: the view and #arch=win64
+  bool view32_;
+  bool redirected_ = false;  // in this file: the view and #arch=win64
   std::uint64_t seed_;
   int arch_ = 0;  // 32 or 64 once a line names it
   std::uint64_t read_digest_ = 0;

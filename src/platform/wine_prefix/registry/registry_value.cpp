@@ -8,13 +8,6 @@
 namespace installstats::wine_prefix {
 namespace {
 
-constexpr std::uint32_t kTypeNone = 0;
-constexpr std::uint32_t kTypeString = 1;
-constexpr std::uint32_t kTypeExpand = 2;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeDword = 4;
-constexpr std::uint32_t kTypeMulti = 7;
-
 bool IsStringType(std::uint32_t type) {
   return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
 }
@@ -91,8 +84,7 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
     // Counting alone: the items as Wine writes them, two digits and a
     // comma, are passed over in a tight loop.
     const char* from = at;
-    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0;
-         at += 3) {
+    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0; at += 3) {
       ++*count;
     }
     at = at != from ? SkipSpaces(at, end) : at;
@@ -349,19 +341,19 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
   return NameMatch::kYes;
 }
 
-platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
-                               std::uint8_t* out, std::uint32_t* size) {
+RegistryResult ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                             std::uint8_t* out, std::uint32_t* size) {
   ValueData value(data, end);
   *type = value.Type();
   std::uint32_t room = *size;
   if (value.Size() > room) {
     *size = value.Size() > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value.Size());
-    return platform::kMoreData;
+    return RegistryResult::kMoreData;
   }
   auto stored = static_cast<std::uint32_t>(value.Size());
   *size = stored;
   if (out == nullptr) {
-    return platform::kSuccess;
+    return RegistryResult::kFound;
   }
   value.CopyTo(out);
   // A lone byte is never a terminator; otherwise the last two bytes are.
@@ -370,7 +362,7 @@ platform::Status ReadValueData(const char* data, const char* end, std::uint32_t*
     out[stored] = 0;
     out[stored + 1] = 0;
   }
-  return platform::kSuccess;
+  return RegistryResult::kFound;
 }
 
 }  // namespace installstats::wine_prefix

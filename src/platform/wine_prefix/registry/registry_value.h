@@ -18,8 +18,18 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
+
+// The value types Wine's files name (REG_NONE to REG_MULTI_SZ).
+inline constexpr std::uint32_t kTypeNone = 0;
+inline constexpr std::uint32_t kTypeString = platform::kTypeString;
+inline constexpr std::uint32_t kTypeExpand = 2;
+inline constexpr std::uint32_t kTypeBinary = 3;
+inline constexpr std::uint32_t kTypeDword = 4;
+inline constexpr std::uint32_t kTypeLink = 6;
+inline constexpr std::uint32_t kTypeMulti = 7;
 
 // Whether a line of a key's body gives the value name (NUL-terminated
 // UTF-16): the name in quotes ("Name", escapes decoded, matched as Wine
@@ -38,13 +48,13 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation);
 
 // Reads a value's data, from just after its '=' to end (its lines joined by
-// newlines), as RegQueryValueExW reads it: out holds *size bytes; kSuccess
+// newlines), as RegQueryValueExW reads it: out holds *size bytes; kFound
 // sets *type and *size to the value's, and a string value that does not end
 // in a NUL unit gets one written after it when two more bytes fit;
 // kMoreData sets them too but writes no data. A value whose data Wine
 // cannot read either is empty and of type 0, as Wine loads it.
-platform::Status ReadValueData(const char* data, const char* end, std::uint32_t* type,
-                               std::uint8_t* out, std::uint32_t* size);
+RegistryResult ReadValueData(const char* data, const char* end, std::uint32_t* type,
+                             std::uint8_t* out, std::uint32_t* size);
 
 }  // namespace installstats::wine_prefix
 

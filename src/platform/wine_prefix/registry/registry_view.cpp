@@ -14,25 +14,18 @@ Status OpenMachineKeyInView(const char16_t* sub_key, RegistryView view, Registry
 Status FindRegistryKind(bool* win64) {
   *win64 = false;
   wine_prefix::RegistryFile file;
-  Status status = wine_prefix::OpenRegistryFile(&file);
-  if (status != kSuccess) {
-    return status;
+  wine_prefix::RegistryResult result = wine_prefix::OpenRegistryFile(&file);
+  if (result == wine_prefix::RegistryResult::kFound) {
+    wine_prefix::LineReader lines(&file);
+    wine_prefix::HiveScan scan(wine_prefix::Hive::kMachine, false);
+    bool at_section = false;
+    result = scan.ReadHeader(&lines, &at_section);
+    *win64 = result == wine_prefix::RegistryResult::kFound && scan.Win64();
   }
-  wine_prefix::LineReader lines(&file);
-  wine_prefix::HiveScan scan(wine_prefix::Hive::kMachine, false);
-  bool at_section = false;
-  switch (scan.ReadHeader(&lines, &at_section)) {
-    case wine_prefix::HiveScan::Read::kDone:
-      *win64 = scan.Win64();
-      return kSuccess;
-    case wine_prefix::HiveScan::Read::kNotRegistry:
-      return kSuccess;
-    case wine_prefix::HiveScan::Read::kFailed:
-      return kFileNotFound;
-    case wine_prefix::HiveScan::Read::kNoMemory:
-      break;
-  }
-  return kOutOfMemory;
+  // A file that is no registry file is no 64-bit prefix's.
+  return result == wine_prefix::RegistryResult::kAbsent && file.IsOpen()
+             ? kSuccess
+             : wine_prefix::StatusOf(result);
 }
 
 }  // namespace installstats::platform
