@@ -313,13 +313,17 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
     filler += "[Software\\\\Filler\\\\Key" + std::to_string(i) + "] 1\n\"Text\"=\"" +
               std::string(200, 'x') + "\"\n";
   }
-  std::string links;
-  links += RegistryLinkSection("System\\\\Hop\\\\L1", "System\\Hop\\Target");
-  for (int i = 2; i <= 33; ++i) {
-    links += RegistryLinkSection("System\\\\Hop\\\\L" + std::to_string(i),
-                                 "System\\Hop\\L" + std::to_string(i - 1));
+  // The chain written from its first link on, each target before its link,
+  // and from its last on, each target after it: read once either way.
+  std::string forward;
+  std::string backward;
+  for (int i = 1; i <= 33; ++i) {
+    std::string link = RegistryLinkSection(
+        "System\\\\Hop\\\\L" + std::to_string(i),
+        i == 1 ? "System\\Hop\\Target" : "System\\Hop\\L" + std::to_string(i - 1));
+    forward += link;
+    backward.insert(0, link);
   }
-  const std::string text = kHeader + filler + links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
   struct Case {
     const char16_t* key;
     RegistryResult search;
@@ -328,16 +332,20 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
                         {u"System\\Hop\\L17", RegistryResult::kFound},
                         {u"System\\Hop\\L32", RegistryResult::kFound},
                         {u"System\\Hop\\L33", RegistryResult::kUnfollowable}};
-  for (const Case& c : cases) {
-    RegistryTestBytes source(text.data(), text.size());
-    wine_prefix::LineReader file(&source);
-    wine_prefix::FoundKey found;
-    ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
-        << std::string(c.key, c.key + 14);
-    EXPECT_LT(source.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
-        << std::string(c.key, c.key + 14);
+  for (const std::string* links : {&forward, &backward}) {
+    const std::string text =
+        kHeader + filler + *links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
+    for (const Case& c : cases) {
+      RegistryTestBytes source(text.data(), text.size());
+      wine_prefix::LineReader file(&source);
+      wine_prefix::FoundKey found;
+      ASSERT_EQ(wine_prefix::FindMachineKey(&file, c.key, true, &found), c.search)
+          << std::string(c.key, c.key + 14);
+      EXPECT_LT(source.BytesRead(), text.size() + 40 * wine_prefix::LineReader::kChunk)
+          << std::string(c.key, c.key + 14);
+    }
+    EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));
   }
-  EXPECT_EQ(Look(text, u"System\\Hop\\L32", u"v").data, Utf16(std::u16string(u"t\0", 2)));
 }
 
 }  // namespace

@@ -428,7 +428,7 @@ TEST_F(RegistryPrefix, AHundredMegabyteFileIsReadToTheEndInOnePass) {
 // of a line: the product's key, or Software above it, holding 48 MB of
 // values, and a value line of 48 MB, take less than a megabyte to open and
 // query.
-TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLines) {
+TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLinesOrSections) {
   const std::string product = kRegistry.substr(kRegistry.find("[Software"));
   const std::string header = kRegistry.substr(0, kRegistry.find("[Software"));
   std::string values;
@@ -441,9 +441,17 @@ TEST_F(RegistryPrefix, MemoryDoesNotGrowWithBodiesOrLines) {
     std::string within;  // in the product's section, after its values
     int copies;          // of each
   };
+  // Sections of other keys, some on the product's path: what the pass
+  // records does not grow with them either.
+  std::string sections;
+  for (int i = 0; sections.size() < (8u << 20); ++i) {
+    sections += (i % 2 == 0 ? "[Software\\\\Vendor\\\\Key" : "[Software\\\\QUELT Software\\\\Key") +
+                std::to_string(i) + "] 1797958643\n\"v\"=\"x\"\n";
+  }
   const Case cases[] = {
       {"under the product's key", "", values, 48},
       {"under Software", "[Software] 1797958643\n" + values, "", 48},
+      {"in many sections", sections, "", 1},
       {"in one value line", "", "\"Long\"=\"" + std::string(48u << 20, 'l') + "\"\n", 1},
   };
   ScopedVariable prefix("WINEPREFIX", root_.string());

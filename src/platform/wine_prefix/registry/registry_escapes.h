@@ -81,6 +81,15 @@ inline char16_t NamedEscape(char c) {
 }  // namespace escape_names
 
 inline bool EscapedText::NextCodePoint(char32_t* code_point) {
+  // Wine's loader keeps the three bytes of a UTF-16 surrogate (ED A0 80 to
+  // ED BF BF) as that unit, so a CESU-8 pair gives the pair of units.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(at_);
+  if (end_ - at_ >= 3 && bytes[0] == 0xED && bytes[1] >= 0xA0 && bytes[1] <= 0xBF &&
+      (bytes[2] & 0xC0) == 0x80) {
+    at_ += 3;
+    *code_point = 0xD000 | ((bytes[1] & 0x3Fu) << 6) | (bytes[2] & 0x3Fu);
+    return true;
+  }
   Utf8Sequence sequence = DecodeUtf8(reinterpret_cast<const std::uint8_t*>(at_),
                                      reinterpret_cast<const std::uint8_t*>(end_));
   at_ += sequence.length;  // a malformed sequence is dropped

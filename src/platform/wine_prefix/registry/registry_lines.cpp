@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/wine_prefix/common/text.h"
+#include "platform/wine_prefix/registry/registry_units.h"
 
 namespace installstats::wine_prefix {
 
@@ -218,7 +218,7 @@ LineReader::Got LineReader::Reread(std::uint64_t count, std::uint64_t digest, bo
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {
   for (;;) {
     const char* end = lines->Bytes() + lines->Size();
-    const char* byte = SkipBlanks(lines->Bytes(), end);
+    const char* byte = SkipSpaces(lines->Bytes(), end);
     if (byte < end || lines->Whole()) {
       *at = byte;
       return LineReader::Got::kLine;

@@ -114,7 +114,7 @@ class LineReader {
   bool digest_reads_ = false;
 };
 
-// The first byte of the current line that is not a blank (see SkipBlanks),
+// The first byte of the current line that is not a blank (see SkipSpaces),
 // through *at: Bytes() + Size() when there is none. The line is made whole
 // only when its known bytes are all blanks.
 LineReader::Got FirstNonBlank(LineReader* lines, const char** at);

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -158,7 +159,7 @@ HiveScan::HiveScan(Hive hive, bool view32) : hive_(hive), view32_(view32), seed_
 
 void HiveScan::BeginComponent(Cursor* cursor) const {
   cursor->at = 0;
-  cursor->as_node = cursor->steps;
+  cursor->as_node = redirected_;
   cursor->as_path = cursor->start < cursor->end;
   std::size_t length = 0;
   const char16_t* units = units_.Data();
@@ -168,8 +169,7 @@ void HiveScan::BeginComponent(Cursor* cursor) const {
   cursor->component = length;
 }
 
-void HiveScan::Begin(Cursor* cursor, const Span& path, bool wanted) const {
-  cursor->steps = wanted && redirected_;
+void HiveScan::Begin(Cursor* cursor, const Span& path) const {
   cursor->start = path.start;
   cursor->end = path.start + path.length;
   cursor->taken = 0;
@@ -207,7 +207,7 @@ bool HiveScan::EndComponent(Cursor* cursor) const {
 bool HiveScan::Follows(const Span& wanted, const char16_t* units, std::size_t length,
                        std::size_t* taken) const {
   Cursor cursor{};
-  Begin(&cursor, wanted, true);
+  Begin(&cursor, wanted);
   ForEachComponent(units, length, [&](const char16_t* component, std::size_t size, std::size_t) {
     for (std::size_t i = 0; i < size && cursor.alive; ++i) {
       Step(&cursor, component[i]);
@@ -680,16 +680,64 @@ RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
 }
 
 bool HiveScan::BeginCursors() {
-  std::size_t wanted = wanted_.Size();
-  if (!cursors_.Resize(wanted + met_.Size())) {
+  if (!cursors_.Resize(wanted_.Size())) {
     return false;
   }
   for (std::size_t c = 0; c < cursors_.Size(); ++c) {
-    Begin(&cursors_[c], c < wanted ? wanted_[c].path : links_[met_[c - wanted]].path, c < wanted);
+    Begin(&cursors_[c], wanted_[c].path);
   }
-  alive_wanted_ = wanted;
+  alive_wanted_ = wanted_.Size();
+  links_low_ = 0;
+  links_high_ = met_.Size();
+  links_matched_ = 0;
+  named_link_ = kNoLink;
   alive_links_ = met_.Size();
   prefixes_.Clear();
+  return true;
+}
+
+void HiveScan::NarrowLinks(char16_t unit) {
+  // met_ is in the order of the paths' units: those that share the name's
+  // units so far lie together, ordered by their next unit (a path that ends
+  // there first), so each unit halves its way to those that go on with it.
+  auto next = [&](std::uint32_t link) {
+    const Span& path = links_[link].path;
+    return links_matched_ < path.length ? int{units_[path.start + links_matched_]} : -1;
+  };
+  const std::uint32_t* first = met_.Data() + links_low_;
+  const std::uint32_t* last = met_.Data() + links_high_;
+  if (next(first[0]) == unit && next(last[-1]) == unit) {
+    ++links_matched_;  // every path of the range goes on with the unit
+    return;
+  }
+  const std::uint32_t* low = std::lower_bound(
+      first, last, int{unit}, [&](std::uint32_t link, int value) { return next(link) < value; });
+  const std::uint32_t* high = std::upper_bound(
+      low, last, int{unit}, [&](int value, std::uint32_t link) { return value < next(link); });
+  links_low_ = static_cast<std::size_t>(low - met_.Data());
+  links_high_ = static_cast<std::size_t>(high - met_.Data());
+  ++links_matched_;
+  alive_links_ = links_low_ < links_high_ || named_link_ != kNoLink ? 1 : 0;
+}
+
+bool HiveScan::InsertMet(std::uint32_t link) {
+  const Span& path = links_[link].path;
+  std::size_t at = met_.Size();
+  while (at > 0) {
+    const Span& before = links_[met_[at - 1]].path;
+    std::size_t common = before.length < path.length ? before.length : path.length;
+    int order = std::char_traits<char16_t>::compare(units_.Data() + before.start,
+                                                    units_.Data() + path.start, common);
+    if (order < 0 || (order == 0 && before.length <= path.length)) {
+      break;
+    }
+    --at;
+  }
+  if (!met_.Push(0)) {
+    return false;
+  }
+  std::memmove(met_.Data() + at + 1, met_.Data() + at, (met_.Size() - 1 - at) * sizeof(met_[0]));
+  met_[at] = link;
   return true;
 }
 
@@ -775,13 +823,14 @@ const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* 
 }
 
 void HiveScan::StepCursors(char16_t folded) {
-  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ != 0; ++c) {
     if (cursors_[c].alive) {
       Step(&cursors_[c], folded);
-      if (!cursors_[c].alive) {
-        --(c < wanted_.Size() ? alive_wanted_ : alive_links_);
-      }
+      alive_wanted_ -= cursors_[c].alive ? 0 : 1;
     }
+  }
+  if (links_low_ < links_high_) {
+    NarrowLinks(folded);
   }
 }
 
@@ -802,29 +851,34 @@ bool HiveScan::EndNameComponent(PathHasher* hasher, std::size_t) {
   if (alive_wanted_ != 0) {
     hasher->EndComponent();
   }
-  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ + alive_links_ != 0; ++c) {
+  for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ != 0; ++c) {
     if (cursors_[c].alive && !EndComponent(&cursors_[c])) {
-      --(c < wanted_.Size() ? alive_wanted_ : alive_links_);
+      --alive_wanted_;
     }
   }
+  named_link_ = links_low_ < links_high_ && links_[met_[links_low_]].path.length == links_matched_
+                    ? met_[links_low_]
+                    : kNoLink;
+  if (links_low_ < links_high_) {
+    NarrowLinks(u'\\');
+  }
+  alive_links_ = links_low_ < links_high_ || named_link_ != kNoLink ? 1 : 0;
   return alive_wanted_ == 0 || prefixes_.Push(hasher->Value());
 }
 
 void HiveScan::TakeMetLink(Name* name, std::size_t depth) {
   // A name that has taken every component of a link key met so far, with
   // more of its own after them or none, is created through the link.
-  for (std::size_t c = wanted_.Size(); c < cursors_.Size() && alive_links_ != 0; ++c) {
-    if (cursors_[c].alive && cursors_[c].start >= cursors_[c].end) {
-      name->below = met_[c - wanted_.Size()];
-      name->below_depth = depth;
-      for (std::size_t k = 0; k < cursors_.Size(); ++k) {
-        cursors_[k].alive = false;
-      }
-      alive_wanted_ = 0;
-      alive_links_ = 0;
-      prefixes_.Truncate(depth);
-    }
+  if (named_link_ == kNoLink) {
+    return;
   }
+  name->below = named_link_;
+  name->below_depth = depth;
+  named_link_ = kNoLink;
+  links_low_ = links_high_;
+  alive_links_ = 0;
+  alive_wanted_ = 0;
+  prefixes_.Truncate(depth);
 }
 
 RegistryResult HiveScan::TakeName(const Name& name) {
@@ -950,7 +1004,7 @@ RegistryResult HiveScan::MarkLink() {
   // it; one placed there by a link does not.
   if (!section_.placed && !links_[link].met) {
     links_[link].met = true;
-    if (!met_.Push(link)) {
+    if (!InsertMet(link)) {
       return RegistryResult::kNoMemory;
     }
   }

@@ -151,15 +151,13 @@ class HiveScan {
     std::size_t component;  // the next component's length
     std::size_t at;         // units of the name's component so far
     std::size_t taken;      // components of the path taken
-    bool steps;             // a Wow6432Node may come between its components
     bool as_path;
     bool as_node;
     bool alive;
   };
   struct Name;
 
-  // wanted: a wanted path, else a link key's.
-  void Begin(Cursor* cursor, const Span& path, bool wanted) const;
+  void Begin(Cursor* cursor, const Span& path) const;
   void BeginComponent(Cursor* cursor) const;
   void Step(Cursor* cursor, char16_t unit) const;
   bool EndComponent(Cursor* cursor) const;
@@ -188,6 +186,10 @@ class HiveScan {
   const char* NotePlain(const char* at, const char* end, std::uint64_t* noted, std::size_t* depth,
                         bool* in_component);
   [[nodiscard]] bool BeginCursors();
+  // Keeps the met links whose paths go on with unit after the name's units
+  // so far.
+  void NarrowLinks(char16_t unit);
+  [[nodiscard]] bool InsertMet(std::uint32_t link);
   void StepCursors(char16_t folded);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
@@ -224,7 +226,7 @@ class HiveScan {
   GrowableBuffer<Key> table_;  // open addressing; a power of two of slots
   std::size_t keys_ = 0;
   GrowableBuffer<Link> links_;
-  GrowableBuffer<std::uint32_t> met_;     // links_ met, in the order of their paths
+  GrowableBuffer<std::uint32_t> met_;     // links_ met, in the order of their paths' units
   GrowableBuffer<std::uint64_t> passed_;  // a filter of the names passed over
   std::uint64_t last_noted_[3] = {};      // the name before's, at each depth
   GrowableBuffer<SectionMark> marks_;
@@ -234,8 +236,15 @@ class HiveScan {
   GrowableBuffer<char> name_bytes_;  // the open section's name, as written
   GrowableBuffer<char16_t> scratch_;
   GrowableBuffer<char16_t> placed_;  // where the open section lies, when placed
-  GrowableBuffer<Cursor> cursors_;   // the wanted paths', then the met links'
+  GrowableBuffer<Cursor> cursors_;   // along the wanted paths
   std::size_t alive_wanted_ = 0;
+  // The met links whose paths begin with the name's units so far (met_
+  // from links_low_ up to links_high_), the one the name has taken whole at
+  // its last component's end, and whether either is left.
+  std::size_t links_low_ = 0;
+  std::size_t links_high_ = 0;
+  std::size_t links_matched_ = 0;
+  std::uint32_t named_link_ = 0;
   std::size_t alive_links_ = 0;
   GrowableBuffer<PathHash> prefixes_;
   GrowableBuffer<char> value_;  // SymbolicLinkValue's lines, joined by newlines

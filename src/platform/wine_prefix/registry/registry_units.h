@@ -28,6 +28,18 @@ inline int HexValue(char c) {
   return -1;
 }
 
+// The blanks Wine's loader skips before a line, around '=' and between hex
+// items: C's isspace but for the newline, which ends a line.
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+inline const char* SkipSpaces(const char* at, const char* end) {
+  while (at < end && IsSpace(*at)) {
+    ++at;
+  }
+  return at;
+}
+
 }  // namespace installstats::wine_prefix
 
 #endif  // INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H

@@ -12,18 +12,6 @@ bool IsStringType(std::uint32_t type) {
   return type == kTypeString || type == kTypeExpand || type == kTypeMulti;
 }
 
-// The blanks Wine's loader skips around '=' and between hex items: C's
-// isspace but for the newline, which ends a line.
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-const char* SkipSpaces(const char* at, const char* end) {
-  while (at < end && IsSpace(*at)) {
-    ++at;
-  }
-  return at;
-}
-
 bool Consume(const char** at, const char* end, const char* word) {
   std::size_t length = std::strlen(word);
   if (static_cast<std::size_t>(end - *at) < length || std::memcmp(*at, word, length) != 0) {
@@ -72,7 +60,7 @@ std::uint32_t ReadStrtoul(const char** at, const char* end) {
   return static_cast<std::uint32_t>(negative ? 0 - value : value);
 }
 
-enum class HexLine { kEnd, kGoesOn, kMalformed };
+enum class HexLine { kEnd, kGoesOn, kGoesOnMalformed, kMalformed };
 
 // The hex items of one line, from at: each starts with a hex digit, is read
 // by strtoul and is at most 0xFF; blanks and one comma may follow each. A
@@ -94,7 +82,9 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
       return HexLine::kEnd;
     }
     if (*at == '\\') {
-      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kMalformed;
+      // Wine's loader takes the next line whatever follows the backslash;
+      // text after it makes the value malformed.
+      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kGoesOnMalformed;
     }
     if (HexValue(*at) < 0) {
       return HexLine::kMalformed;
@@ -277,11 +267,7 @@ class ValueData {
 
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   const char* end = line + size;
-  const char* last = end;
-  while (last > line && IsSpace(last[-1])) {
-    --last;
-  }
-  if (last == line || last[-1] != '\\') {
+  if (std::memchr(line, '\\', size) == nullptr) {
     return false;  // most lines: no need to read them
   }
   const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
@@ -289,7 +275,8 @@ bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
     items = HexItemsOf(items, end);
   }
   std::uint64_t count = 0;
-  return items != nullptr && ReadHexLine(items, end, nullptr, &count) == HexLine::kGoesOn;
+  HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
+  return hex == HexLine::kGoesOn || hex == HexLine::kGoesOnMalformed;
 }
 
 NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,

@@ -43,8 +43,8 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
 // Whether a line of a key's body (size bytes, without its newline) makes the
 // next line part of a value, whatever that line holds: a value line of a hex
 // form, or a line it goes on over (continuation), whose items are well
-// formed up to a '\' with only blanks after it. Wine reads no other form
-// over lines.
+// formed up to a '\' (text after it leaves the value malformed, yet the next
+// line is taken). Wine reads no other form over lines.
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation);
 
 // Reads a value's data, from just after its '=' to end (its lines joined by
