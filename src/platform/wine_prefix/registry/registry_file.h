@@ -37,6 +37,8 @@ class ByteSource {
   // Moves the current offset; false when the source cannot.
   virtual bool Seek(std::uint64_t offset) = 0;
   virtual SourceState State() = 0;
+  // How many bytes the source held when it was opened, if it can tell.
+  virtual std::uint64_t Size() const { return UINT64_MAX; }
 
  protected:
   ~ByteSource() = default;
@@ -49,6 +51,7 @@ class RegistryFile final : public ByteSource {
   // is never read, nor waited for).
   [[nodiscard]] RegularFile::Opened Open(const char* path) { return file_.Open(path); }
   bool IsOpen() const { return file_.IsOpen(); }
+  std::uint64_t Size() const override { return file_.Size(); }
   long Read(char* at, std::size_t room) override;
   bool Seek(std::uint64_t offset) override { return file_.Seek(offset); }
   SourceState State() override;

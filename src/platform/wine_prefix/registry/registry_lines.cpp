@@ -32,7 +32,8 @@ std::uint64_t ByteDigest::Value() const {
 }
 
 bool LineReader::ReadMore() {
-  long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_);
+  // The byte after those read is a NUL, where a search for the newline stops.
+  long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_ - 1);
   if (got < 0) {
     return false;
   }
@@ -41,29 +42,40 @@ bool LineReader::ReadMore() {
     read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   }
   filled_ += static_cast<std::size_t>(got);
+  buffer_.Data()[filled_] = '\0';
   return true;
 }
 
 LineReader::Got LineReader::EndAt(std::size_t end, bool whole) {
   end_ = end;
   whole_ = whole;
-  const void* nul = std::memchr(buffer_.Data() + begin_, 0, end_ - begin_);
-  content_end_ = nul != nullptr
-                     ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.Data())
-                     : end_;
+  content_end_ = nul_ < end_ ? nul_ : end_;
   return Got::kLine;
 }
 
+const char* LineReader::FindNewline() {
+  // One search finds the newline or the line's first NUL byte, and goes on
+  // past that NUL for the newline.
+  const char* data = buffer_.Data();
+  const char* at = strchrnul(data + searched_, '\n');
+  while (at < data + filled_ && *at == '\0') {
+    nul_ = nul_ < filled_ ? nul_ : static_cast<std::size_t>(at - data);
+    at = strchrnul(at + 1, '\n');
+  }
+  return at < data + filled_ ? at : nullptr;
+}
+
 LineReader::Got LineReader::FindEnd(bool keep) {
-  if (buffer_.Capacity() < kChunk && !buffer_.Reserve(kChunk)) {
-    return Got::kNoMemory;
+  if (buffer_.Capacity() < kChunk) {
+    if (!buffer_.Reserve(kChunk)) {
+      return Got::kNoMemory;
+    }
+    buffer_.Data()[filled_] = '\0';
   }
   for (;;) {
-    const char* from = buffer_.Data() + searched_;
-    const void* newline = std::memchr(from, '\n', filled_ - searched_);
+    const char* newline = FindNewline();
     if (newline != nullptr) {
-      return EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
-                   true);
+      return EndAt(static_cast<std::size_t>(newline - buffer_.Data()), true);
     }
     searched_ = filled_;
     if (at_end_) {
@@ -76,13 +88,15 @@ LineReader::Got LineReader::FindEnd(bool keep) {
       base_ += begin_;
       filled_ -= begin_;
       searched_ -= begin_;
+      nul_ = nul_ < SIZE_MAX ? nul_ - begin_ : nul_;
       begin_ = 0;
+      buffer_.Data()[filled_] = '\0';
     }
-    if (filled_ == buffer_.Capacity()) {
+    if (filled_ + 1 == buffer_.Capacity()) {
       if (!keep) {
         return EndAt(filled_, false);
       }
-      if (!buffer_.Reserve(filled_ + 1)) {
+      if (!buffer_.Reserve(filled_ + 2)) {
         return Got::kNoMemory;
       }
     }
@@ -148,6 +162,7 @@ LineReader::Got LineReader::Next() {
     return got;
   }
   searched_ = begin_;
+  nul_ = SIZE_MAX;
   return FindEnd(false);
 }
 
@@ -182,6 +197,10 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   read_digest_ = ByteDigest();
   base_ = offset;
   filled_ = 0;
+  nul_ = SIZE_MAX;
+  if (buffer_.Capacity() != 0) {
+    buffer_.Data()[0] = '\0';
+  }
   begin_ = 0;
   end_ = 0;
   content_end_ = 0;

@@ -92,6 +92,9 @@ class LineReader {
   Got PassLine();
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
+  // The current line's newline from searched_ on, noting its first NUL
+  // byte; null when the bytes known hold none.
+  const char* FindNewline();
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
   // Forgets the bytes in memory and reads on from offset.
@@ -107,6 +110,7 @@ class LineReader {
   std::size_t end_ = 0;          // its newline, or the end of the bytes known
   std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
+  std::size_t nul_ = SIZE_MAX;  // the current line's first NUL byte, once found
   bool whole_ = true;
   ByteDigest digest_;
   bool digesting_ = false;

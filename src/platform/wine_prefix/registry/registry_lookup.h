@@ -38,8 +38,9 @@ inline constexpr int kReadsOfAChangingFile = 64;
 // (#arch=win64): a key that has a Wow6432Node subkey stands for that subkey,
 // and Software\Classes is shared. Separators: runs of backslashes count as
 // one, a trailing one is ignored, a leading one makes the path bad. A file
-// that changes while a link's target is read is read again from its start.
-// Links into the users' hives lead to keys there when users is not null.
+// that changed during the pass, or just before it, is read again until a
+// pass reads a state it held; kUnreadable when it cannot be read. Links into
+// the users' hives lead to keys there when users is not null.
 [[nodiscard]] RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool view32,
                                             FoundKey* found, UserHives* users = nullptr);
 

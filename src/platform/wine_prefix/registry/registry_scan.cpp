@@ -31,10 +31,14 @@ constexpr std::size_t kClassesLength = 16;  // SOFTWARE\CLASSES
 // the pass has begun is known to lie after every name passed over that it
 // shares none of them with.
 constexpr std::size_t kNotedDepth = 3;
-constexpr std::size_t kPassedWords = 16384;
-// Paths a pass compares names with, at most: links that lead on and on
-// widen no further.
-constexpr std::size_t kMostWanted = 1024;
+// Its size follows the file's, a bit for each 4 bytes, up to 128 KiB.
+constexpr std::size_t kFewestPassedWords = 64;
+constexpr std::size_t kMostPassedWords = 16384;
+// Paths a pass compares names with, at most, and links followed from the
+// requested path to one of them: links that lead on and on widen no further
+// (the walk asks for the paths it needs then).
+constexpr std::size_t kMostWanted = 128;
+constexpr std::size_t kMostHops = 33;
 // Where each hive's keys lie in the paths that links name, folded.
 constexpr const char16_t* kHiveRoots[kHives] = {u"\\REGISTRY\\MACHINE",
                                                 u"\\REGISTRY\\USER\\.DEFAULT",
@@ -74,7 +78,8 @@ bool StartsWith(const char* at, const char* end, const char* word, std::size_t l
 // run of backslashes stands before it. Null when the bytes hold none.
 const char* FindClosing(const char* at, const char* end) {
   for (;;) {
-    const auto* bracket = static_cast<const char*>(std::memchr(at, ']', end - at));
+    const auto* bracket =
+        static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
     if (bracket == nullptr) {
       return nullptr;
     }
@@ -146,6 +151,11 @@ PathHash PathHasher::Value() const {
 
 // Everything ReadName tells of a section line's name.
 struct HiveScan::Name {
+  // For the name after it: the bytes of its first noted components and the
+  // separator after them (0 when it has fewer), and those up to where no
+  // path could take it (0 when one could to its end).
+  std::size_t noted_bytes = 0;
+  std::size_t dead_bytes = 0;
   const char* closing = nullptr;  // just after its ']'; null for a malformed line
   bool reached = false;           // the whole name lies on a wanted path
   PathHash key{};
@@ -225,7 +235,7 @@ bool HiveScan::StoreUnits(const char16_t* units, std::size_t length, Span* span)
 }
 
 bool HiveScan::Want(const char16_t* units, std::size_t length) {
-  return AddWanted(units, length, 0);
+  return AddWanted(units, length, 0, 0);
 }
 
 bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
@@ -244,7 +254,7 @@ bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
     return depth == 0;
   }
   std::uint64_t hash = Mix64(noted);
-  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
   std::uint64_t first = hash & bits;
   std::uint64_t second = (hash >> 32) & bits;
   return (passed_[first / 64] >> (first % 64) & 1) != 0 &&
@@ -252,14 +262,15 @@ bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
 }
 
 void HiveScan::NotePassed(std::uint64_t prefix) {
-  std::uint64_t bits = static_cast<std::uint64_t>(kPassedWords) * 64 - 1;
+  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
   std::uint64_t first = prefix & bits;
   std::uint64_t second = (prefix >> 32) & bits;
   passed_[first / 64] |= std::uint64_t{1} << (first % 64);
   passed_[second / 64] |= std::uint64_t{1} << (second % 64);
 }
 
-bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth) {
+bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,
+                         std::size_t hops) {
   for (std::size_t w = 0; w < wanted_.Size(); ++w) {
     const Span& path = wanted_[w].path;
     if (path.length == length &&
@@ -272,7 +283,8 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
   if (wanted_.Size() == kMostWanted) {
     return true;
   }
-  Wanted wanted{{0, 0}, unsure_depth};
+  Wanted wanted{{0, 0}, unsure_depth, hops};
+  dead_bytes_ = 0;  // names take other ways now
   if (!StoreUnits(units, length, &wanted.path) || !wanted_.Push(wanted)) {
     return false;
   }
@@ -290,7 +302,8 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
     if (!shared.Append(scratch_.Data(), scratch_.Size()) ||
         !AddWanted(shared.Data(), shared.Size(),
                    unsure_depth == 0 || !MaybePassed(shared.Data(), shared.Size()) ? unsure_depth
-                                                                                   : SIZE_MAX)) {
+                                                                                   : SIZE_MAX,
+                   hops)) {
       return false;
     }
   }
@@ -305,7 +318,7 @@ bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t 
 bool HiveScan::WidenBy(std::size_t wanted, std::uint32_t link) {
   const Link& key = links_[link];
   std::size_t taken = 0;
-  if (!key.has_target || key.target_hive != hive_ ||
+  if (!key.has_target || key.target_hive != hive_ || wanted_[wanted].hops == kMostHops ||
       !Follows(wanted_[wanted].path, units_.Data() + key.path.start, key.path.length, &taken)) {
     return true;
   }
@@ -331,7 +344,8 @@ bool HiveScan::WidenBy(std::size_t wanted, std::uint32_t link) {
   ForEachComponent(widened.Data(), key.target.length,
                    [&](const char16_t*, std::size_t, std::size_t) { ++target_depth; });
   bool passed = MaybePassed(units_.Data() + key.target.start, key.target.length);
-  return AddWanted(widened.Data(), widened.Size(), passed ? SIZE_MAX : target_depth);
+  return AddWanted(widened.Data(), widened.Size(), passed ? SIZE_MAX : target_depth,
+                   wanted_[wanted].hops + 1);
 }
 
 bool HiveScan::FollowLink(std::uint32_t link) {
@@ -478,11 +492,17 @@ RegistryResult HiveScan::ReadFile(LineReader* file) {
   for (std::size_t w = 0; w < wanted_.Size(); ++w) {
     wanted_[w].unsure_depth = 0;
   }
-  if (!passed_.Resize(kPassedWords) || !Grow()) {
+  std::size_t words = kFewestPassedWords;
+  while (words < kMostPassedWords && words * 64 * 4 < file->Source()->Size()) {
+    words *= 2;
+  }
+  if (!passed_.Resize(words) || !Grow()) {
     return RegistryResult::kNoMemory;
   }
-  std::memset(passed_.Data(), 0, kPassedWords * sizeof(std::uint64_t));
+  std::memset(passed_.Data(), 0, words * sizeof(std::uint64_t));
   std::memset(last_noted_, 0, sizeof(last_noted_));
+  noted_bytes_ = 0;
+  dead_bytes_ = 0;
   bool at_section = false;
   RegistryResult read = ReadHeader(file, &at_section);
   redirected_ = view32_ && arch_ == 64;
@@ -672,6 +692,8 @@ RegistryResult HiveScan::ReadName(LineReader* file, const char* bracket, Name* n
     bracket = file->Bytes() + blanks;
   }
   name_bytes_.Clear();
+  noted_bytes_ = name->closing != nullptr ? name->noted_bytes : 0;
+  dead_bytes_ = name->closing != nullptr && name->below == kNoLink ? name->dead_bytes : 0;
   return name->closing == nullptr ||
                  name_bytes_.Append(bracket + 1,
                                     static_cast<std::size_t>(name->closing - 1 - (bracket + 1)))
@@ -736,13 +758,39 @@ bool HiveScan::InsertMet(std::uint32_t link) {
   if (!met_.Push(0)) {
     return false;
   }
+  dead_bytes_ = 0;  // names take other ways now
   std::memmove(met_.Data() + at + 1, met_.Data() + at, (met_.Size() - 1 - at) * sizeof(met_[0]));
   met_[at] = link;
   return true;
 }
 
+bool HiveScan::LikeNameBefore(const char* at, const char* end, Name* name) {
+  // A name that begins with the bytes of the one before it up to the end of
+  // its noted components was noted with it; if it shares them up to where
+  // no path could take the one before either, none can take it.
+  std::size_t size = static_cast<std::size_t>(end - at);
+  if (noted_bytes_ == 0 || size <= noted_bytes_ ||
+      std::memcmp(at, name_bytes_.Data(), noted_bytes_) != 0) {
+    return false;
+  }
+  name->noted_bytes = noted_bytes_;
+  if (dead_bytes_ == 0 || size <= dead_bytes_ ||
+      (dead_bytes_ > noted_bytes_ && std::memcmp(at, name_bytes_.Data(), dead_bytes_) != 0)) {
+    return true;
+  }
+  name->dead_bytes = dead_bytes_;
+  name->closing = FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
+  alive_wanted_ = 0;
+  prefixes_.Clear();
+  return true;
+}
+
 bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   *name = Name{};
+  bool noting = !LikeNameBefore(at, end, name);
+  if (name->dead_bytes != 0) {
+    return true;
+  }
   if (!BeginCursors()) {
     return false;
   }
@@ -752,29 +800,28 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   bool in_component = false;
   EscapedText text(at, end, ']');
   char16_t unit = 0;
-  // Past the noted depth, a name no path can take is only looked through
-  // for its closing bracket.
-  while (alive_wanted_ + alive_links_ != 0 || depth < kNotedDepth) {
+  // Past the noted depth, a name no path takes is only searched for its end.
+  while (alive_wanted_ + alive_links_ != 0 || (noting && depth < kNotedDepth)) {
     if (alive_wanted_ + alive_links_ == 0 && text.AtUnit()) {
       text = EscapedText(NotePlain(text.Position(), end, &noted, &depth, &in_component), end, ']');
       if (depth >= kNotedDepth) {
+        name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
         break;
       }
     }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
-      if (name->closing != nullptr && in_component &&
-          !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
-        return false;
-      }
-      TakeMetLink(name, depth);
-      name->reached = alive_wanted_ != 0;
-      name->key = hasher.Value();
-      return true;
+      return name->closing == nullptr || !in_component ||
+                     EndNameComponent(&hasher, Note(&noted, ++depth, noting))
+                 ? CloseName(hasher, depth, name)
+                 : false;
     }
     if (unit == u'\\') {
-      if (in_component && !EndNameComponent(&hasher, NoteComponent(&noted, ++depth))) {
+      if (in_component && !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
         return false;
+      }
+      if (noting && in_component && depth == kNotedDepth) {
+        name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
       }
       in_component = false;
       continue;
@@ -784,16 +831,30 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
     char16_t folded = FoldUnit(unit);
     in_component = true;
-    if (depth < kNotedDepth) {
+    if (noting && depth < kNotedDepth) {
       noted = NoteUnit(noted, folded);
     }
     if (alive_wanted_ != 0) {
       hasher.Unit(folded);
     }
     StepCursors(folded);
+    if (alive_wanted_ + alive_links_ == 0 && name->dead_bytes == 0) {
+      name->dead_bytes = static_cast<std::size_t>(text.Position() - at);
+    }
   }
   name->closing = FindClosing(text.Position(), end);
   return true;
+}
+
+bool HiveScan::CloseName(const PathHasher& hasher, std::size_t depth, Name* name) {
+  TakeMetLink(name, depth);
+  name->reached = alive_wanted_ != 0;
+  name->key = hasher.Value();
+  return true;
+}
+
+std::size_t HiveScan::Note(std::uint64_t* noted, std::size_t depth, bool noting) {
+  return noting ? NoteComponent(noted, depth) : depth;
 }
 
 const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* noted,

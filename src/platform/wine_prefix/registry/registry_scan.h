@@ -115,6 +115,7 @@ class HiveScan {
     // comparing (a path wanted once the pass had begun); SIZE_MAX when it
     // cannot tell.
     std::size_t unsure_depth;
+    std::size_t hops;  // links followed from a path the lookup named to this one
   };
   struct Key {
     PathHash hash;
@@ -135,7 +136,7 @@ class HiveScan {
   struct Section {
     bool open = false;
     bool recorded = false;
-    bool known = false;  // key and path are set
+    bool known = false;  // key is set
     PathHash key{};
     bool placed = false;     // written below a link, it lies where the link leads
     bool dropped = false;    // written below a link that leads nowhere: it holds no key
@@ -161,8 +162,8 @@ class HiveScan {
   void BeginComponent(Cursor* cursor) const;
   void Step(Cursor* cursor, char16_t unit) const;
   bool EndComponent(Cursor* cursor) const;
-  // Whether the whole of a folded path lies on wanted path (*taken: how many
-  // of its components).
+  // Whether the whole of a folded path lies on a wanted path (*taken: how
+  // many of that path's components it takes).
   bool Follows(const Span& wanted, const char16_t* units, std::size_t length,
                std::size_t* taken) const;
 
@@ -175,9 +176,13 @@ class HiveScan {
   const Key* Find(const PathHash& key) const;
 
   RegistryResult ReadSections(LineReader* file);
-  RegistryResult ReadLine(LineReader* file, const char* at, bool* in_section, bool* continuation);
+  // A line that is no section line; *stop when it ends the load.
+  RegistryResult ReadLine(LineReader* file, const char* at, bool* stop, bool* continuation);
   RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
   RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
+  // Whether the name is noted as the one before it was (its noted_bytes),
+  // and if no path can take it either, where it closes (its dead_bytes).
+  bool LikeNameBefore(const char* at, const char* end, Name* name);
   // Follows the name's known bytes with every cursor; false for lack of
   // memory.
   [[nodiscard]] bool FollowName(const char* at, const char* end, Name* name);
@@ -191,6 +196,10 @@ class HiveScan {
   void NarrowLinks(char16_t unit);
   [[nodiscard]] bool InsertMet(std::uint32_t link);
   void StepCursors(char16_t folded);
+  // What the name's end tells; true.
+  bool CloseName(const PathHasher& hasher, std::size_t depth, Name* name);
+  // NoteComponent while noting.
+  std::size_t Note(std::uint64_t* noted, std::size_t depth, bool noting);
   // Notes the name's prefix of depth components in the filter.
   std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
   [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
@@ -205,7 +214,8 @@ class HiveScan {
   RegistryResult TakeTarget(std::uint32_t link);
   bool TakeArch(const LineReader* file, const char* at);
 
-  [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth);
+  [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,
+                               std::size_t hops);
   [[nodiscard]] bool FollowLink(std::uint32_t link);
   [[nodiscard]] bool WidenBy(std::size_t wanted, std::uint32_t link);
   bool MaybePassed(const char16_t* units, std::size_t length) const;
@@ -234,6 +244,8 @@ class HiveScan {
 
   Section section_;
   GrowableBuffer<char> name_bytes_;  // the open section's name, as written
+  std::size_t noted_bytes_ = 0;      // of its first noted components (Name)
+  std::size_t dead_bytes_ = 0;       // up to where no path could take it (Name)
   GrowableBuffer<char16_t> scratch_;
   GrowableBuffer<char16_t> placed_;  // where the open section lies, when placed
   GrowableBuffer<Cursor> cursors_;   // along the wanted paths
