@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   if (first.size() > 40) {
     first = first.substr(0, 40) + "...";
   }
-  std::printf("%-34s %8.3f s  peak RSS %7.1f MB  %s\n", argv[1], seconds,
+  std::printf("%-52s %8.3f s  peak RSS %7.1f MiB  %s\n", argv[1], seconds,
               static_cast<double>(usage.ru_maxrss) / 1024.0,
               first.empty() ? "(empty set)" : first.c_str());
   return 0;
