@@ -115,7 +115,7 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
 // Where the data of a value line starts, after its name and '=', or null
 // when the line gives no value.
 const char* ValueDataOf(const char* line, const char* end) {
-  const char* at = SkipBlanks(line, end);
+  const char* at = SkipSpaces(line, end);
   if (at < end && *at == '@') {
     ++at;
   } else if (at < end && *at == '"') {
@@ -284,7 +284,7 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
   // An escape or a UTF-8 sequence is at most this long: a unit decoded
   // closer than this to the end of a line's known bytes may still change.
   constexpr std::ptrdiff_t kLongestSequence = 8;
-  const char* at = SkipBlanks(line, end);
+  const char* at = SkipSpaces(line, end);
   if (at == end) {
     return whole ? NameMatch::kNo : NameMatch::kUnknown;
   }
