@@ -12,7 +12,6 @@ namespace {
 
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kClasses[] = u"CLASSES";
-constexpr std::size_t kLongestName = 256;
 constexpr std::size_t kNodeLength = sizeof(kWow6432NodeFolded) / sizeof(char16_t) - 1;
 // Passes over one file for one lookup, at most: each looks where a link
 // led that the pass before it had not looked.
@@ -177,7 +176,7 @@ class KeyWalk {
   RegistryResult Step(std::size_t step, KeyPath* key) {
     const KeyPath& requested = *requested_;
     std::size_t length = requested.ComponentLength(step);
-    if (length > kLongestName) {
+    if (length > kLongestComponent) {
       return RegistryResult::kUnfollowable;
     }
     const char16_t* name = requested.Units() + requested.ComponentStart(step);
