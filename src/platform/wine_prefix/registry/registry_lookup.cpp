@@ -54,6 +54,7 @@ class KeyWalk {
     hive_ = Hive::kMachine;
     wider_ = false;
     wider_failed_ = false;
+    at_target_ = false;
     if (!key->Assign(u"", 0)) {
       return RegistryResult::kNoMemory;
     }
@@ -142,7 +143,21 @@ class KeyWalk {
     if (!key->Assign(target.units, target.length)) {
       return RegistryResult::kNoMemory;
     }
-    return Enter(target.hive, *key);
+    RegistryResult entered = Enter(target.hive, *key);
+    if (entered != RegistryResult::kFound || !Redirected() || rest_ != requested_->Components() ||
+        key->Components() != 4 || !IsClassesNode(*key) || !Known(*key) || Scan().Exists(*key)) {
+      return entered;
+    }
+    // Where the path ends, a target that Software\Classes\Wow6432Node lacks
+    // is Software\Classes's own, as Wine shares it there.
+    KeyPath shared;
+    std::size_t last = key->ComponentStart(3);
+    if (!shared.Assign(u"SOFTWARE\\CLASSES", 16) ||
+        !shared.Append(key->Units() + last, key->Length() - last) ||
+        !key->Assign(shared.Units(), shared.Length())) {
+      return RegistryResult::kNoMemory;
+    }
+    return RegistryResult::kFound;
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -170,6 +185,7 @@ class KeyWalk {
       if (read != RegistryResult::kFound) {
         return read;
       }
+      at_target_ = true;
     }
   }
 
@@ -181,7 +197,10 @@ class KeyWalk {
     }
     const char16_t* name = requested.Units() + requested.ComponentStart(step);
     rest_ = step;
-    RegistryResult node = HasNode(*key);
+    // Wine walks on from a link's target as the target is written: a
+    // Wow6432Node below it stands for nothing there.
+    RegistryResult node = at_target_ ? RegistryResult::kAbsent : HasNode(*key);
+    at_target_ = false;
     if (node == RegistryResult::kNoMemory) {
       return node;
     }
@@ -194,7 +213,7 @@ class KeyWalk {
     if (wider_) {
       return RegistryResult::kAbsent;
     }
-    bool below_classes = Redirected() && IsClassesNode(*key);
+    bool below_classes = Redirected() && key->Components() == 3 && IsClassesNode(*key);
     rest_ = step + 1;
     RegistryResult settled = Descend(key, name, length);
     if (settled != RegistryResult::kAbsent || !below_classes || wider_) {
@@ -207,8 +226,9 @@ class KeyWalk {
     return Descend(key, name, length);
   }
 
+  // Whether key is Software\Classes\Wow6432Node or lies below it.
   static bool IsClassesNode(const KeyPath& key) {
-    return key.Components() == 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
+    return key.Components() >= 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
            key.ComponentIs(2, kWow6432NodeFolded);
   }
 
@@ -220,7 +240,8 @@ class KeyWalk {
   UserHives* users_;
   const KeyPath* requested_ = nullptr;
   Hive hive_ = Hive::kMachine;
-  std::size_t rest_ = 0;  // the first component of the requested path not in the key
+  std::size_t rest_ = 0;    // the first component of the requested path not in the key
+  bool at_target_ = false;  // whether the key is where a link led
   bool wider_ = false;
   bool wider_failed_ = false;
   Hive wider_hive_ = Hive::kMachine;
