@@ -144,6 +144,9 @@ class KeyWalk {
       return RegistryResult::kNoMemory;
     }
     RegistryResult entered = Enter(target.hive, *key);
+    if (entered == RegistryResult::kFound) {
+      entered = ThroughLinks(key);
+    }
     if (entered != RegistryResult::kFound || !Redirected() || rest_ != requested_->Components() ||
         key->Components() != 4 || !IsClassesNode(*key) || !Known(*key) || Scan().Exists(*key)) {
       return entered;
@@ -156,6 +159,40 @@ class KeyWalk {
         !shared.Append(key->Units() + last, key->Length() - last) ||
         !key->Assign(shared.Units(), shared.Length())) {
       return RegistryResult::kNoMemory;
+    }
+    return RegistryResult::kFound;
+  }
+
+  // Moves *key, a link's target, to where it lies when a key above it is a
+  // link too, as Wine follows those: kFound, or why it lies nowhere.
+  RegistryResult ThroughLinks(KeyPath* key) {
+    std::size_t hops = 0;
+    for (std::size_t depth = 1; depth < key->Components(); ++depth) {
+      KeyPath above;
+      std::size_t above_length = key->ComponentStart(depth) - 1;
+      if (!above.Assign(key->Units(), above_length)) {
+        return RegistryResult::kNoMemory;
+      }
+      if (!Known(above)) {
+        return wider_failed_ ? RegistryResult::kNoMemory : RegistryResult::kAbsent;
+      }
+      if (!Scan().Exists(above) || !Scan().IsLink(above)) {
+        continue;
+      }
+      if (++hops > kLinksFollowed) {
+        return RegistryResult::kUnfollowable;
+      }
+      LinkTarget target{};
+      if (!Scan().TargetOf(above, &target) || target.hive != hive_) {
+        return RegistryResult::kAbsent;
+      }
+      KeyPath moved;
+      if (!moved.Assign(target.units, target.length) ||
+          !moved.Append(key->Units() + above_length, key->Length() - above_length) ||
+          !key->Assign(moved.Units(), moved.Length())) {
+        return RegistryResult::kNoMemory;
+      }
+      depth = 0;  // the keys above where it now lies may be links too
     }
     return RegistryResult::kFound;
   }
