@@ -9,6 +9,10 @@
 
 namespace installstats::wine_prefix {
 
+// The most units Wine takes in one component of a key's name: its loader
+// creates no key with a longer one, and a lookup of one is refused.
+constexpr std::size_t kLongestComponent = 256;
+
 class KeyPath {
  public:
   KeyPath() = default;

@@ -1,9 +1,15 @@
 #include "platform/wine_prefix/registry/registry_key_value.h"
 
+#include <string>
+
 #include "platform/wine_prefix/registry/registry_value.h"
 
 namespace installstats::wine_prefix {
 namespace {
+
+// The longest value name Wine's query finds; a longer one names no value,
+// though its loader keeps such names.
+constexpr std::size_t kLongestValueName = 16383;
 
 RegistryResult FailureOf(LineReader::Got got) {
   return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
@@ -93,6 +99,9 @@ RegistryResult ReadValueLines(LineReader* file, const GrowableBuffer<SectionMark
 
 RegistryResult ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
                             std::uint32_t* type, std::uint8_t* data, std::uint32_t* size) {
+  if (std::char_traits<char16_t>::length(value_name) > kLongestValueName) {
+    return RegistryResult::kAbsent;
+  }
   GrowableBuffer<char> text;
   std::size_t value_data = 0;
   RegistryResult read = ReadValueLines(file, key.sections, value_name, &text, &value_data);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kClasses[] = u"CLASSES";
-constexpr std::size_t kLongestName = 256;
 constexpr std::size_t kNodeLength = sizeof(kWow6432NodeFolded) / sizeof(char16_t) - 1;
 // Passes over one file for one lookup, at most: each looks where a link
 // led that the pass before it had not looked.
@@ -55,6 +54,7 @@ class KeyWalk {
     hive_ = Hive::kMachine;
     wider_ = false;
     wider_failed_ = false;
+    at_target_ = false;
     if (!key->Assign(u"", 0)) {
       return RegistryResult::kNoMemory;
     }
@@ -143,7 +143,58 @@ class KeyWalk {
     if (!key->Assign(target.units, target.length)) {
       return RegistryResult::kNoMemory;
     }
-    return Enter(target.hive, *key);
+    RegistryResult entered = Enter(target.hive, *key);
+    if (entered == RegistryResult::kFound) {
+      entered = ThroughLinks(key);
+    }
+    if (entered != RegistryResult::kFound || !Redirected() || rest_ != requested_->Components() ||
+        key->Components() != 4 || !IsClassesNode(*key) || !Known(*key) || Scan().Exists(*key)) {
+      return entered;
+    }
+    // Where the path ends, a target that Software\Classes\Wow6432Node lacks
+    // is Software\Classes's own, as Wine shares it there.
+    KeyPath shared;
+    std::size_t last = key->ComponentStart(3);
+    if (!shared.Assign(u"SOFTWARE\\CLASSES", 16) ||
+        !shared.Append(key->Units() + last, key->Length() - last) ||
+        !key->Assign(shared.Units(), shared.Length())) {
+      return RegistryResult::kNoMemory;
+    }
+    return RegistryResult::kFound;
+  }
+
+  // Moves *key, a link's target, to where it lies when a key above it is a
+  // link too, as Wine follows those: kFound, or why it lies nowhere.
+  RegistryResult ThroughLinks(KeyPath* key) {
+    std::size_t hops = 0;
+    for (std::size_t depth = 1; depth < key->Components(); ++depth) {
+      KeyPath above;
+      std::size_t above_length = key->ComponentStart(depth) - 1;
+      if (!above.Assign(key->Units(), above_length)) {
+        return RegistryResult::kNoMemory;
+      }
+      if (!Known(above)) {
+        return wider_failed_ ? RegistryResult::kNoMemory : RegistryResult::kAbsent;
+      }
+      if (!Scan().Exists(above) || !Scan().IsLink(above)) {
+        continue;
+      }
+      if (++hops > kLinksFollowed) {
+        return RegistryResult::kUnfollowable;
+      }
+      LinkTarget target{};
+      if (!Scan().TargetOf(above, &target) || target.hive != hive_) {
+        return RegistryResult::kAbsent;
+      }
+      KeyPath moved;
+      if (!moved.Assign(target.units, target.length) ||
+          !moved.Append(key->Units() + above_length, key->Length() - above_length) ||
+          !key->Assign(moved.Units(), moved.Length())) {
+        return RegistryResult::kNoMemory;
+      }
+      depth = 0;  // the keys above where it now lies may be links too
+    }
+    return RegistryResult::kFound;
   }
 
   // Moves *key to its subkey name (folded units) if that exists, following
@@ -171,18 +222,22 @@ class KeyWalk {
       if (read != RegistryResult::kFound) {
         return read;
       }
+      at_target_ = true;
     }
   }
 
   RegistryResult Step(std::size_t step, KeyPath* key) {
     const KeyPath& requested = *requested_;
     std::size_t length = requested.ComponentLength(step);
-    if (length > kLongestName) {
+    if (length > kLongestComponent) {
       return RegistryResult::kUnfollowable;
     }
     const char16_t* name = requested.Units() + requested.ComponentStart(step);
     rest_ = step;
-    RegistryResult node = HasNode(*key);
+    // Wine walks on from a link's target as the target is written: a
+    // Wow6432Node below it stands for nothing there.
+    RegistryResult node = at_target_ ? RegistryResult::kAbsent : HasNode(*key);
+    at_target_ = false;
     if (node == RegistryResult::kNoMemory) {
       return node;
     }
@@ -195,7 +250,7 @@ class KeyWalk {
     if (wider_) {
       return RegistryResult::kAbsent;
     }
-    bool below_classes = Redirected() && IsClassesNode(*key);
+    bool below_classes = Redirected() && key->Components() == 3 && IsClassesNode(*key);
     rest_ = step + 1;
     RegistryResult settled = Descend(key, name, length);
     if (settled != RegistryResult::kAbsent || !below_classes || wider_) {
@@ -208,8 +263,9 @@ class KeyWalk {
     return Descend(key, name, length);
   }
 
+  // Whether key is Software\Classes\Wow6432Node or lies below it.
   static bool IsClassesNode(const KeyPath& key) {
-    return key.Components() == 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
+    return key.Components() >= 3 && key.ComponentIs(0, kSoftware) && key.ComponentIs(1, kClasses) &&
            key.ComponentIs(2, kWow6432NodeFolded);
   }
 
@@ -221,7 +277,8 @@ class KeyWalk {
   UserHives* users_;
   const KeyPath* requested_ = nullptr;
   Hive hive_ = Hive::kMachine;
-  std::size_t rest_ = 0;  // the first component of the requested path not in the key
+  std::size_t rest_ = 0;    // the first component of the requested path not in the key
+  bool at_target_ = false;  // whether the key is where a link led
   bool wider_ = false;
   bool wider_failed_ = false;
   Hive wider_hive_ = Hive::kMachine;

@@ -575,6 +575,17 @@ bool HiveScan::TakeArch(const LineReader* file, const char* at) {
   return true;
 }
 
+bool HiveScan::OpensNoKey(bool* no_key) {
+  KeyPath written;
+  if (!DecodePath(name_bytes_.Data(), name_bytes_.Size(), &scratch_, &written)) {
+    return false;
+  }
+  for (std::size_t c = 0; c < written.Components(); ++c) {
+    *no_key = *no_key || written.ComponentLength(c) > kLongestComponent;
+  }
+  return true;
+}
+
 RegistryResult HiveScan::ReadSections(LineReader* file) {
   any_section_line_ = true;
   // Whether the line is data that the line before goes on over.
@@ -622,8 +633,14 @@ RegistryResult HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
     }
   }
   // While no key is open, an architecture line can end the load (the line
-  // was not read further then).
-  *stop = !open && !TakeArch(file, at);
+  // was not read further then); a section whose key Wine cannot create
+  // leaves none open.
+  bool no_key = !open;
+  if (open && !*continuation && StartsWith(at, end, kArchMark, kArchMarkLength) &&
+      !OpensNoKey(&no_key)) {
+    return RegistryResult::kNoMemory;
+  }
+  *stop = no_key && !TakeArch(file, at);
   *continuation =
       open && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), *continuation);
   return RegistryResult::kFound;

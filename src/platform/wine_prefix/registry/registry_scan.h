@@ -213,6 +213,9 @@ class HiveScan {
   // Takes the open section's SymbolicLinkValue as the link's target.
   RegistryResult TakeTarget(std::uint32_t link);
   bool TakeArch(const LineReader* file, const char* at);
+  // Whether Wine's loader creates no key for the open section: a component
+  // of its name is too long. False when out of memory.
+  [[nodiscard]] bool OpensNoKey(bool* no_key);
 
   [[nodiscard]] bool AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,
                                std::size_t hops);

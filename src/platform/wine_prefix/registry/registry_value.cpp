@@ -60,13 +60,13 @@ std::uint32_t ReadStrtoul(const char** at, const char* end) {
   return static_cast<std::uint32_t>(negative ? 0 - value : value);
 }
 
-enum class HexLine { kEnd, kGoesOn, kGoesOnMalformed, kMalformed };
+enum class HexLine { kEnd, kGoesOn, kMalformed };
 
 // The hex items of one line, from at: each starts with a hex digit, is read
 // by strtoul and is at most 0xFF; blanks and one comma may follow each. A
-// '\\' where an item would start, only blanks after it, says that the items
-// go on over the next line. Counts the bytes into *count, writing them to
-// out unless it is null.
+// '\\' where an item would start says that the items go on over the next
+// line; Wine's loader passes over whatever follows it. Counts the bytes into *count, writing them
+// to out unless it is null.
 HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
   if (out == nullptr) {
     // Counting alone: the items as Wine writes them, two digits and a
@@ -82,9 +82,7 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
       return HexLine::kEnd;
     }
     if (*at == '\\') {
-      // Wine's loader takes the next line whatever follows the backslash;
-      // text after it makes the value malformed.
-      return SkipSpaces(at + 1, end) == end ? HexLine::kGoesOn : HexLine::kGoesOnMalformed;
+      return HexLine::kGoesOn;
     }
     if (HexValue(*at) < 0) {
       return HexLine::kMalformed;
@@ -115,7 +113,7 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
 // Where the data of a value line starts, after its name and '=', or null
 // when the line gives no value.
 const char* ValueDataOf(const char* line, const char* end) {
-  const char* at = SkipBlanks(line, end);
+  const char* at = SkipSpaces(line, end);
   if (at < end && *at == '@') {
     ++at;
   } else if (at < end && *at == '"') {
@@ -276,7 +274,7 @@ bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   }
   std::uint64_t count = 0;
   HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
-  return hex == HexLine::kGoesOn || hex == HexLine::kGoesOnMalformed;
+  return hex == HexLine::kGoesOn;
 }
 
 NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
@@ -284,7 +282,7 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
   // An escape or a UTF-8 sequence is at most this long: a unit decoded
   // closer than this to the end of a line's known bytes may still change.
   constexpr std::ptrdiff_t kLongestSequence = 8;
-  const char* at = SkipBlanks(line, end);
+  const char* at = SkipSpaces(line, end);
   if (at == end) {
     return whole ? NameMatch::kNo : NameMatch::kUnknown;
   }
