@@ -173,10 +173,9 @@ class KeyWalk {
       if (!above.Assign(key->Units(), above_length)) {
         return RegistryResult::kNoMemory;
       }
-      if (!Known(above)) {
-        return wider_failed_ ? RegistryResult::kNoMemory : RegistryResult::kAbsent;
-      }
-      if (!Scan().Exists(above) || !Scan().IsLink(above)) {
+      // Every link of the file is recorded, wherever it lies, so this needs
+      // no pass along the keys above the target.
+      if (!Scan().IsLink(above)) {
         continue;
       }
       if (++hops > kLinksFollowed) {
