@@ -324,17 +324,21 @@ TEST(RegistryFileLinks, ThirtyTwoLinksInARowAreFollowedAndNoMore) {
     forward += link;
     backward.insert(0, link);
   }
+  // A chain entered from outside it: the targets' keys lie off the path
+  // asked for, and the pass still need not go along them again.
+  const std::string entry = RegistryLinkSection("System\\\\Entry", "System\\Hop\\L31");
   struct Case {
     const char16_t* key;
     RegistryResult search;
   };
-  const Case cases[] = {{u"System\\Hop\\L1", RegistryResult::kFound},
+  const Case cases[] = {{u"System\\Entry", RegistryResult::kFound},
+                        {u"System\\Hop\\L1", RegistryResult::kFound},
                         {u"System\\Hop\\L17", RegistryResult::kFound},
                         {u"System\\Hop\\L32", RegistryResult::kFound},
                         {u"System\\Hop\\L33", RegistryResult::kUnfollowable}};
   for (const std::string* links : {&forward, &backward}) {
     const std::string text =
-        kHeader + filler + *links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
+        kHeader + filler + entry + *links + "[System\\\\Hop\\\\Target] 1\n\"v\"=\"t\"\n";
     for (const Case& c : cases) {
       RegistryTestBytes source(text.data(), text.size());
       wine_prefix::LineReader file(&source);
