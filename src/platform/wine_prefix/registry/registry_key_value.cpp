@@ -11,11 +11,6 @@ namespace {
 // though its loader keeps such names.
 constexpr std::size_t kLongestValueName = 16383;
 
-RegistryResult FailureOf(LineReader::Got got) {
-  return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
-                                           : RegistryResult::kUnreadable;
-}
-
 }  // namespace
 
 LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,

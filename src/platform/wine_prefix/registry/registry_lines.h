@@ -17,6 +17,7 @@
 
 #include "memory/growable_buffer.h"
 #include "platform/wine_prefix/registry/registry_file.h"
+#include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
 
@@ -117,6 +118,13 @@ class LineReader {
   ByteDigest read_digest_;
   bool digest_reads_ = false;
 };
+
+// What a read that gave neither a line nor the end tells: lack of memory, or
+// a file that could not be read.
+inline RegistryResult FailureOf(LineReader::Got got) {
+  return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
+                                           : RegistryResult::kUnreadable;
+}
 
 // The first byte of the current line that is not a blank (see SkipSpaces),
 // through *at: Bytes() + Size() when there is none. The line is made whole

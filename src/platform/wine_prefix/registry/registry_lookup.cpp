@@ -340,8 +340,7 @@ RegistryResult HeldStill(LineReader* file, const SourceState& before, std::uint6
     bool same = false;
     LineReader::Got got = file->Reread(read_count, read_digest, &same);
     if (got != LineReader::Got::kLine) {
-      return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
-                                               : RegistryResult::kUnreadable;
+      return FailureOf(got);
     }
     if (!same) {
       return RegistryResult::kChanged;

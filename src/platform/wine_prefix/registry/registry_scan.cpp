@@ -64,11 +64,6 @@ std::uint64_t Mix64(std::uint64_t x) {
   return x ^ (x >> 33);
 }
 
-RegistryResult FailureOf(LineReader::Got got) {
-  return got == LineReader::Got::kNoMemory ? RegistryResult::kNoMemory
-                                           : RegistryResult::kUnreadable;
-}
-
 bool StartsWith(const char* at, const char* end, const char* word, std::size_t length) {
   return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
 }
