@@ -26,9 +26,43 @@ struct HiveFile {
   bool open = false;
 };
 
-// system.reg, and the users' files once a link leads into them; the key
-// found lies in one of them.
+// Where the hives' files lie: kFound with the prefix in *prefix, or why not.
+RegistryResult LocateHives(HostPath* prefix) {
+  switch (LocatePrefix(prefix)) {
+    case PrefixLocation::kFound:
+      return RegistryResult::kFound;
+    case PrefixLocation::kNotNamed:
+      return RegistryResult::kAbsent;
+    case PrefixLocation::kNoMemory:
+      break;
+  }
+  return RegistryResult::kNoMemory;
+}
+
+// Opens the file name ("/system.reg") of the prefix in file; *prefix is
+// left as it was.
+RegistryResult OpenHiveFile(HostPath* prefix, const char* name, RegistryFile* file) {
+  const std::size_t length = prefix->Length();
+  if (!prefix->Append(name)) {
+    return RegistryResult::kNoMemory;
+  }
+  RegularFile::Opened opened = file->Open(prefix->CStr());
+  prefix->Truncate(length);
+  switch (opened) {
+    case RegularFile::Opened::kOpened:
+      return RegistryResult::kFound;
+    case RegularFile::Opened::kAbsent:
+      return RegistryResult::kAbsent;
+    case RegularFile::Opened::kFailed:
+      break;
+  }
+  return RegistryResult::kUnreadable;
+}
+
+// system.reg, and the users' files once a link leads into them, all in the
+// prefix located when the key was opened; the key found lies in one of them.
 struct OpenedKey final : UserHives {
+  HostPath prefix;
   HiveFile hives[kHives];
   FoundKey key;
   GrowableBuffer<char16_t> sub_key;  // as asked for, NUL-terminated
@@ -37,10 +71,8 @@ struct OpenedKey final : UserHives {
   LineReader* Open(Hive hive) override {
     HiveFile& wanted = hives[static_cast<int>(hive)];
     if (!wanted.open) {
-      HostPath path;
-      wanted.open = LocatePrefix(&path) == PrefixLocation::kFound &&
-                    path.Append(hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg") &&
-                    wanted.file.Open(path.CStr()) == RegularFile::Opened::kOpened;
+      wanted.open = OpenHiveFile(&prefix, hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg",
+                                 &wanted.file) == RegistryResult::kFound;
     }
     return wanted.open ? &wanted.lines : nullptr;
   }
@@ -76,24 +108,9 @@ platform::Status StatusOf(RegistryResult result) {
 }
 
 RegistryResult OpenRegistryFile(RegistryFile* file) {
-  HostPath file_path;
-  const PrefixLocation location = LocatePrefix(&file_path);
-  if (location != PrefixLocation::kFound) {
-    return location == PrefixLocation::kNoMemory ? RegistryResult::kNoMemory
-                                                 : RegistryResult::kAbsent;
-  }
-  if (!file_path.Append("/system.reg")) {
-    return RegistryResult::kNoMemory;
-  }
-  switch (file->Open(file_path.CStr())) {
-    case RegularFile::Opened::kOpened:
-      return RegistryResult::kFound;
-    case RegularFile::Opened::kAbsent:
-      return RegistryResult::kAbsent;
-    case RegularFile::Opened::kFailed:
-      break;
-  }
-  return RegistryResult::kUnreadable;
+  HostPath prefix;
+  RegistryResult located = LocateHives(&prefix);
+  return located == RegistryResult::kFound ? OpenHiveFile(&prefix, "/system.reg", file) : located;
 }
 
 platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::RegistryKey* key) {
@@ -105,8 +122,11 @@ platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::Registr
   opened->view32 = view32;
   RegistryResult result =
       opened->sub_key.Append(sub_key, std::char_traits<char16_t>::length(sub_key) + 1)
-          ? OpenRegistryFile(&opened->hives[0].file)
+          ? LocateHives(&opened->prefix)
           : RegistryResult::kNoMemory;
+  if (result == RegistryResult::kFound) {
+    result = OpenHiveFile(&opened->prefix, "/system.reg", &opened->hives[0].file);
+  }
   if (result == RegistryResult::kFound) {
     result = Find(opened);
   }
