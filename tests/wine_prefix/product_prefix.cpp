@@ -17,11 +17,21 @@ void MakeProductPrefix(const PrefixTree& tree, const std::string& relative,
   std::stringstream text;
   text << corpus.rdbuf();
   const std::string software = prefix.software;
+  const bool in_user_hive = std::string(prefix.value_file) == "user.reg";
   text << "\n"
-       << RegistryLinkSection(software + "\\\\QUELT Software", software + "\\Vendor Target")
-       << "\n[" << software << "\\\\Vendor Target\\\\Quelt] 1797959245\n"
-       << "#time=1dd9236eab1b3a8\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
-  tree.File(at + "system.reg", text.str());
+       << RegistryLinkSection(software + "\\\\QUELT Software", software + "\\Vendor Target", 0,
+                              in_user_hive ? kUserHive : kMachineHive);
+  const std::string key = "\n[" + software + "\\\\Vendor Target\\\\Quelt] 1797959245\n" +
+                          "#time=1dd9236eab1b3a8\n\"DataFolder\"=\"C:\\\\Quelt\"\n";
+  if (in_user_hive) {
+    tree.File(at + "system.reg", text.str());
+    tree.File(at + "user.reg",
+              "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n"
+              "\n#arch=win32\n" +
+                  key);
+  } else {
+    tree.File(at + "system.reg", text.str() + key);
+  }
   tree.File(at + "drive_c/Quelt/quelt5.ini",
             "\xef\xbb\xbf[Common]\r\nCompatibleInstall=5.2.0.1184 \xc3\xa9\r\n");
 }

@@ -3,11 +3,11 @@
 namespace prefix_tree {
 
 std::string RegistryLinkSection(const std::string& key, const std::string& target,
-                                std::size_t bytes_per_line) {
+                                std::size_t bytes_per_line, const char* hive) {
   static const char kDigits[] = "0123456789abcdef";
   std::string text =
       "[" + key + "] 1797959237\n#time=1dd9236e5fb0710\n#link\n" + "\"SymbolicLinkValue\"=hex(6):";
-  const std::string full = "\\Registry\\Machine\\" + target;
+  const std::string full = hive + target;
   std::size_t written = 0;
   auto write_byte = [&](unsigned char byte) {
     if (written != 0) {

@@ -5,25 +5,34 @@
 // one that cannot read the INI file gives the default, an empty setting, as
 // GetPrivateProfileStringW does; a failed getenv is an unset variable, so
 // that $HOME/.wine is read. Nothing leaks, neither memory nor descriptors.
+// A query that finds the file changed and reads it again fails the same way.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "failing_allocation.h"
 #include "failing_system_calls.h"
 #include "installstats.h"
+#include "platform/platform.h"
 #include "prefix_tree.h"
 #include "product_prefix.h"
+#include "utf16_bytes.h"
 
 namespace {
 
 using failing_system_calls::Failure;
 using prefix_tree::ProductPrefix;
+
+constexpr char16_t kProductKey[] = u"Software\\QUELT Software\\Quelt";
 
 // The registry's own reads take a read error of system.reg met during the
 // pass as an absent key, which gives "not installed"; while they do, the
@@ -184,6 +193,63 @@ TEST_P(StandInSystemCalls, EveryFailedCallGivesAnAllowedOutcome) {
           EXPECT_EQ(run.open_descriptors, 0u) << what;
         });
     EXPECT_EQ(runs, calls + 1) << "every call failed once, " << how;
+  }
+}
+
+// A query of a key whose file changed since it was opened looks the key up
+// again in the files as they are now; with each call of that query failing in
+// turn, it gives the value the file now holds or ERROR_REGISTRY_IO_FAILED,
+// never "not found". A mebibyte of sections follows the key's, so that the
+// query reads them from the file, not from what the pass left in memory.
+TEST_P(StandInSystemCalls, AQueryOfAChangedFileGivesItsValueOrAReadError) {
+  namespace platform = installstats::platform;
+  const std::string file = std::string("prefix/") + GetParam().value_file;
+  std::ifstream written(tree_.Path(file), std::ios::binary);
+  std::string opened((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  const std::string folder = "\"DataFolder\"=\"C:\\\\Quelt\"\n";
+  const std::size_t at = opened.rfind(folder);
+  ASSERT_NE(at, std::string::npos);
+  std::string changed = opened;
+  changed.replace(at, folder.size(), "\"DataFolder\"=\"C:\\\\Other\"\n");
+  std::string padding = "[Padding] 1797959245\n";
+  while (padding.size() < (1u << 20)) {
+    padding += "\"" + std::to_string(padding.size()) + "\"=\"" + std::string(64, 'x') + "\"\n";
+  }
+  opened += padding;
+  changed += padding;
+  const std::vector<std::uint8_t> other =
+      test_text::Utf16LeByteVector(std::u16string(u"C:\\Other", 9));
+  for (Failure failure : {Failure::kOnce, Failure::kFromThenOn}) {
+    const char* how = failure == Failure::kOnce ? "once" : "from then on";
+    const std::size_t runs =
+        failing_system_calls::SweepCalls(failure, [&](std::size_t number, Failure) {
+          failing_system_calls::Reset();
+          tree_.File(file, opened);
+          platform::RegistryKey key = nullptr;
+          ASSERT_EQ(platform::OpenMachineKey(kProductKey, &key), platform::kSuccess);
+          tree_.File(file, changed);
+          failing_system_calls::Reset();
+          failing_system_calls::FailCall(number, failure);
+          std::vector<std::uint8_t> data(64);
+          std::uint32_t type = 0;
+          std::uint32_t size = static_cast<std::uint32_t>(data.size());
+          const platform::Status status =
+              platform::QueryKeyValue(key, u"DataFolder", &type, data.data(), &size);
+          failing_system_calls::FailCall(0);
+          platform::CloseMachineKey(key);
+          data.resize(status == platform::kSuccess ? size : 0);
+          const std::string what = number <= failing_system_calls::Calls()
+                                       ? "call " + std::to_string(number) + ", " +
+                                             failing_system_calls::Log()[number - 1].function +
+                                             ", failing " + how
+                                       : "no call failing";
+          EXPECT_TRUE(
+              (status == platform::kSuccess && data == other) ||
+              (status == platform::kRegistryIoFailed && failing_system_calls::FailedCalls() != 0))
+              << what << ": status " << status;
+          EXPECT_EQ(failing_system_calls::OpenDescriptors(), 0u) << what;
+        });
+    EXPECT_GT(runs, 1u) << how;
   }
 }
 

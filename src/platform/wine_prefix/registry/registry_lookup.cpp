@@ -111,12 +111,14 @@ class KeyWalk {
   }
 
   // Moves the walk into hive, reading its file the first time, looking
-  // along key and the rest of the path: kAbsent when it cannot be read.
+  // along key and the rest of the path: kAbsent when it has no file.
   RegistryResult Enter(Hive hive, const KeyPath& key) {
     if (hive != Hive::kMachine && files_[static_cast<int>(hive)] == nullptr) {
-      LineReader* file = users_ != nullptr ? users_->Open(hive) : nullptr;
-      if (file == nullptr) {
-        return RegistryResult::kAbsent;
+      LineReader* file = nullptr;
+      RegistryResult opened =
+          users_ != nullptr ? users_->Open(hive, &file) : RegistryResult::kAbsent;
+      if (opened != RegistryResult::kFound) {
+        return opened;
       }
       files_[static_cast<int>(hive)] = file;
       KeyPath wanted;
@@ -126,8 +128,10 @@ class KeyWalk {
            !wanted.Append(requested_->Units() + from, requested_->Length() - from))) {
         return RegistryResult::kNoMemory;
       }
-      if (Rescan(hive, wanted) == RegistryResult::kNoMemory) {
-        return RegistryResult::kNoMemory;
+      // A file that is no registry file holds no keys.
+      RegistryResult read = Rescan(hive, wanted);
+      if (read != RegistryResult::kFound && read != RegistryResult::kAbsent) {
+        return read;
       }
     }
     hive_ = hive;
@@ -298,7 +302,7 @@ RegistryResult FindOnce(LineReader* file, const KeyPath& requested, bool view32,
       return requested.Components() == 0 ? RegistryResult::kFound : RegistryResult::kAbsent;
     }
     RegistryResult walked = walk.Walk(requested, &found->path);
-    if (walked == RegistryResult::kNoMemory) {
+    if (walked == RegistryResult::kNoMemory || walked == RegistryResult::kUnreadable) {
       return walked;
     }
     if (!walk.Wider()) {
@@ -317,8 +321,8 @@ RegistryResult FindOnce(LineReader* file, const KeyPath& requested, bool view32,
     if (walk.WiderHive() == Hive::kMachine) {
       *read_count = walk.Scan(Hive::kMachine).ReadCount();
       *read_digest = walk.Scan(Hive::kMachine).ReadDigest();
-    } else if (read != RegistryResult::kNoMemory) {
-      read = RegistryResult::kFound;
+    } else if (read == RegistryResult::kAbsent) {
+      read = RegistryResult::kFound;  // a file that is no registry file holds no keys
     }
   }
 }

@@ -23,8 +23,9 @@ inline constexpr std::size_t kLinksFollowed = 32;
 // Where a lookup reads the users' hives, when a link leads there.
 class UserHives {
  public:
-  // The hive's lines, or null when its file cannot be read.
-  virtual LineReader* Open(Hive hive) = 0;
+  // kFound and the hive's lines in *lines, kAbsent when the hive has no
+  // file, or why its file cannot be opened.
+  virtual RegistryResult Open(Hive hive, LineReader** lines) = 0;
 
  protected:
   ~UserHives() = default;

@@ -23,7 +23,6 @@ namespace {
 struct HiveFile {
   RegistryFile file;
   LineReader lines{&file};
-  bool open = false;
 };
 
 // Where the hives' files lie: kFound with the prefix in *prefix, or why not.
@@ -68,13 +67,13 @@ struct OpenedKey final : UserHives {
   GrowableBuffer<char16_t> sub_key;  // as asked for, NUL-terminated
   bool view32 = false;
 
-  LineReader* Open(Hive hive) override {
+  RegistryResult Open(Hive hive, LineReader** lines) override {
     HiveFile& wanted = hives[static_cast<int>(hive)];
-    if (!wanted.open) {
-      wanted.open = OpenHiveFile(&prefix, hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg",
-                                 &wanted.file) == RegistryResult::kFound;
-    }
-    return wanted.open ? &wanted.lines : nullptr;
+    *lines = &wanted.lines;
+    return wanted.file.IsOpen()
+               ? RegistryResult::kFound
+               : OpenHiveFile(&prefix, hive == Hive::kDefaultUser ? "/userdef.reg" : "/user.reg",
+                              &wanted.file);
   }
   LineReader* KeyLines() { return &hives[static_cast<int>(key.hive)].lines; }
 };
@@ -160,7 +159,7 @@ Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t*
     // it now, which may be no key at all.
     result = wine_prefix::Find(opened);
     if (result != wine_prefix::RegistryResult::kFound) {
-      return result == wine_prefix::RegistryResult::kNoMemory ? kOutOfMemory : kFileNotFound;
+      return wine_prefix::StatusOf(result);
     }
   }
   return kFileNotFound;
