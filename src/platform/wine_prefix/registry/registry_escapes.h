@@ -8,6 +8,7 @@
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/common/utf8.h"
@@ -42,6 +43,8 @@ class EscapedText {
 
  private:
   bool NextDecoded(char16_t* unit);
+  // Up to most digits of base (8 or 16) from at_, as a unit.
+  char16_t NextNumber(unsigned base, int most);
   // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping it,
   // when it is malformed.
   bool NextCodePoint(char32_t* code_point);
@@ -52,33 +55,6 @@ class EscapedText {
   char16_t pending_low_surrogate_ = 0;
   bool closed_ = false;
 };
-
-namespace escape_names {
-
-inline char16_t NamedEscape(char c) {
-  switch (c) {
-    case 'a':
-      return 0x07;
-    case 'b':
-      return 0x08;
-    case 't':
-      return 0x09;
-    case 'n':
-      return 0x0A;
-    case 'v':
-      return 0x0B;
-    case 'f':
-      return 0x0C;
-    case 'r':
-      return 0x0D;
-    case 'e':
-      return 0x1B;
-    default:
-      return static_cast<unsigned char>(c);
-  }
-}
-
-}  // namespace escape_names
 
 inline bool EscapedText::NextCodePoint(char32_t* code_point) {
   // Wine's loader keeps the three bytes of a UTF-16 surrogate (ED A0 80 to
@@ -134,24 +110,31 @@ inline bool EscapedText::NextDecoded(char16_t* unit) {
   c = *at_;
   if (c == 'x' && at_ + 1 < end_ && HexValue(at_[1]) >= 0) {
     ++at_;
-    unsigned value = 0;
-    for (int digits = 0; digits < 4 && at_ < end_ && HexValue(*at_) >= 0; ++digits, ++at_) {
-      value = value * 16 + static_cast<unsigned>(HexValue(*at_));
-    }
-    *unit = static_cast<char16_t>(value);
+    *unit = NextNumber(16, 4);
     return true;
   }
   if (c >= '0' && c <= '7') {
-    unsigned value = 0;
-    for (int digits = 0; digits < 3 && at_ < end_ && *at_ >= '0' && *at_ <= '7'; ++digits, ++at_) {
-      value = value * 8 + static_cast<unsigned>(*at_ - '0');
-    }
-    *unit = static_cast<char16_t>(value);
+    *unit = NextNumber(8, 3);
     return true;
   }
   ++at_;
-  *unit = escape_names::NamedEscape(c);
+  static constexpr char kNamed[] = "abtnvfre";
+  static constexpr char16_t kNamedUnits[] = {0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1B};
+  const char* named = c != '\0' ? std::strchr(kNamed, c) : nullptr;
+  *unit = named != nullptr ? kNamedUnits[named - kNamed] : static_cast<unsigned char>(c);
   return true;
+}
+
+inline char16_t EscapedText::NextNumber(unsigned base, int most) {
+  unsigned value = 0;
+  for (int digits = 0; digits < most && at_ < end_; ++digits, ++at_) {
+    const int digit = HexValue(*at_);
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) {
+      break;
+    }
+    value = value * base + static_cast<unsigned>(digit);
+  }
+  return static_cast<char16_t>(value);
 }
 
 }  // namespace installstats::wine_prefix

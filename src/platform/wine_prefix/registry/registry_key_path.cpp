@@ -8,19 +8,13 @@
 namespace installstats::wine_prefix {
 
 bool KeyPath::Assign(const char16_t* text, std::size_t count) {
-  std::size_t old_length = units_.Size();
-  std::size_t old_components = components_;
-  units_.Clear();
-  components_ = 0;
-  if (!Append(text, count)) {
-    // Append failed before writing: the old units are still there.
-    if (!units_.Resize(old_length)) {
-      return false;
-    }
-    components_ = old_components;
+  // Room first, as Append takes it, so that lack of memory changes nothing.
+  if (count > SIZE_MAX / 4 || !units_.Reserve(1 + count)) {
     return false;
   }
-  return true;
+  units_.Clear();
+  components_ = 0;
+  return Append(text, count);
 }
 
 bool KeyPath::Append(const char16_t* text, std::size_t count) {

@@ -11,28 +11,11 @@ namespace {
 // though its loader keeps such names.
 constexpr std::size_t kLongestValueName = 16383;
 
-}  // namespace
-
-LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
-                               const char** data) {
-  for (;;) {
-    NameMatch match =
-        MatchValueName(file->Bytes(), file->Bytes() + file->Size(), file->Whole(), name, data);
-    if (match != NameMatch::kUnknown) {
-      *named = match == NameMatch::kYes;
-      return LineReader::Got::kLine;
-    }
-    LineReader::Got got = file->KeepWhole();
-    if (got != LineReader::Got::kLine) {
-      return got;
-    }
-  }
-}
-
-namespace {
-
-// Reads one section's body into *text as ReadValueLines does, and tells
-// whether its bytes are still those the pass read.
+// Reads one section's body, keeping the value named name (its line and the
+// lines its data goes on over, joined by newlines) in *text and where its
+// data starts (after '=') in *data, so that a value named twice is read from
+// its later line; tells whether the section's bytes are still those the pass
+// read.
 RegistryResult ReadSection(LineReader* file, const SectionMark& section, const char16_t* name,
                            GrowableBuffer<char>* text, std::size_t* data) {
   if (!file->Seek(section.line)) {
@@ -79,17 +62,20 @@ RegistryResult ReadSection(LineReader* file, const SectionMark& section, const c
 
 }  // namespace
 
-RegistryResult ReadValueLines(LineReader* file, const GrowableBuffer<SectionMark>& sections,
-                              const char16_t* name, GrowableBuffer<char>* text, std::size_t* data) {
-  text->Clear();
-  *data = SIZE_MAX;
-  for (std::size_t s = 0; s < sections.Size(); ++s) {
-    RegistryResult read = ReadSection(file, sections[s], name, text, data);
-    if (read != RegistryResult::kFound) {
-      return read;
+LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
+                               const char** data) {
+  for (;;) {
+    NameMatch match =
+        MatchValueName(file->Bytes(), file->Bytes() + file->Size(), file->Whole(), name, data);
+    if (match != NameMatch::kUnknown) {
+      *named = match == NameMatch::kYes;
+      return LineReader::Got::kLine;
+    }
+    LineReader::Got got = file->KeepWhole();
+    if (got != LineReader::Got::kLine) {
+      return got;
     }
   }
-  return *data == SIZE_MAX ? RegistryResult::kAbsent : RegistryResult::kFound;
 }
 
 RegistryResult ReadKeyValue(LineReader* file, const FoundKey& key, const char16_t* value_name,
@@ -97,12 +83,18 @@ RegistryResult ReadKeyValue(LineReader* file, const FoundKey& key, const char16_
   if (std::char_traits<char16_t>::length(value_name) > kLongestValueName) {
     return RegistryResult::kAbsent;
   }
+  // The key's sections in file order, each read whole to check its digest.
   GrowableBuffer<char> text;
-  std::size_t value_data = 0;
-  RegistryResult read = ReadValueLines(file, key.sections, value_name, &text, &value_data);
-  return read == RegistryResult::kFound
-             ? ReadValueData(text.Data() + value_data, text.Data() + text.Size(), type, data, size)
-             : read;
+  std::size_t value_data = SIZE_MAX;
+  for (std::size_t s = 0; s < key.sections.Size(); ++s) {
+    RegistryResult read = ReadSection(file, key.sections[s], value_name, &text, &value_data);
+    if (read != RegistryResult::kFound) {
+      return read;
+    }
+  }
+  return value_data == SIZE_MAX
+             ? RegistryResult::kAbsent
+             : ReadValueData(text.Data() + value_data, text.Data() + text.Size(), type, data, size);
 }
 
 }  // namespace installstats::wine_prefix

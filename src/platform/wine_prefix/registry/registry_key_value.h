@@ -6,10 +6,8 @@
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_KEY_VALUE_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_KEY_VALUE_H
 
-#include <cstddef>
 #include <cstdint>
 
-#include "memory/growable_buffer.h"
 #include "platform/wine_prefix/registry/registry_found_key.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_result.h"
@@ -20,15 +18,6 @@ namespace installstats::wine_prefix {
 // its known bytes cannot tell; *data is where its data starts.
 LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
                                const char** data);
-
-// The lines of the value named name in the sections, in file order (a value
-// named twice is read from its later line): its line and the lines its data
-// goes on over, joined by newlines, into *text, and where its data starts
-// (after '=') into *data.
-[[nodiscard]] RegistryResult ReadValueLines(LineReader* file,
-                                            const GrowableBuffer<SectionMark>& sections,
-                                            const char16_t* name, GrowableBuffer<char>* text,
-                                            std::size_t* data);
 
 // As ReadValueData (registry_value.h) for the value of the key; kAbsent when
 // it has none, kChanged when the key's sections no longer hold what the pass

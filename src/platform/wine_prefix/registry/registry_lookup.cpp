@@ -10,6 +10,8 @@
 namespace installstats::wine_prefix {
 namespace {
 
+// Links Wine follows in a row for one component of a path; one more fails.
+constexpr std::size_t kLinksFollowed = 32;
 constexpr char16_t kSoftware[] = u"SOFTWARE";
 constexpr char16_t kClasses[] = u"CLASSES";
 constexpr std::size_t kNodeLength = sizeof(kWow6432NodeFolded) / sizeof(char16_t) - 1;
@@ -86,11 +88,21 @@ class KeyWalk {
     }
     wider_ = true;
     wider_hive_ = hive_;
-    std::size_t from = requested_->ComponentStart(rest_ < requested_->Components() ? rest_ : 0);
-    wider_failed_ = !wider_path_.Assign(key.Units(), key.Length()) ||
-                    (rest_ < requested_->Components() &&
-                     !wider_path_.Append(requested_->Units() + from, requested_->Length() - from));
+    wider_failed_ = !WithRest(key, &wider_path_);
     return false;
+  }
+
+  // Sets *path to key followed by the components of the requested path not
+  // walked yet; false for lack of memory.
+  [[nodiscard]] bool WithRest(const KeyPath& key, KeyPath* path) const {
+    if (!path->Assign(key.Units(), key.Length())) {
+      return false;
+    }
+    if (rest_ == requested_->Components()) {
+      return true;
+    }
+    std::size_t from = requested_->ComponentStart(rest_);
+    return path->Append(requested_->Units() + from, requested_->Length() - from);
   }
 
   // Whether path has a Wow6432Node subkey that stands for it: kFound,
@@ -122,10 +134,7 @@ class KeyWalk {
       }
       files_[static_cast<int>(hive)] = file;
       KeyPath wanted;
-      std::size_t from = requested_->ComponentStart(rest_ < requested_->Components() ? rest_ : 0);
-      if (!wanted.Assign(key.Units(), key.Length()) ||
-          (rest_ < requested_->Components() &&
-           !wanted.Append(requested_->Units() + from, requested_->Length() - from))) {
+      if (!WithRest(key, &wanted)) {
         return RegistryResult::kNoMemory;
       }
       // A file that is no registry file holds no keys.
@@ -288,53 +297,48 @@ class KeyWalk {
   KeyPath wider_path_;
 };
 
-RegistryResult FindOnce(LineReader* file, const KeyPath& requested, bool view32, FoundKey* found,
-                        UserHives* users, std::uint64_t* read_count, std::uint64_t* read_digest) {
-  KeyWalk walk(file, view32, users);
-  RegistryResult read = walk.Rescan(Hive::kMachine, requested);
-  *read_count = walk.Scan(Hive::kMachine).ReadCount();
-  *read_digest = walk.Scan(Hive::kMachine).ReadDigest();
+// Looks requested up with a fresh walk, reading the files as often as the
+// walk asks.
+RegistryResult FindOnce(KeyWalk* walk, const KeyPath& requested, FoundKey* found) {
+  RegistryResult read = walk->Rescan(Hive::kMachine, requested);
   for (int pass = 0;; ++pass) {
     if (read != RegistryResult::kFound) {
       return read;
     }
-    if (!walk.Scan(Hive::kMachine).HasSections()) {
+    if (!walk->Scan(Hive::kMachine).HasSections()) {
       return requested.Components() == 0 ? RegistryResult::kFound : RegistryResult::kAbsent;
     }
-    RegistryResult walked = walk.Walk(requested, &found->path);
+    RegistryResult walked = walk->Walk(requested, &found->path);
     if (walked == RegistryResult::kNoMemory || walked == RegistryResult::kUnreadable) {
       return walked;
     }
-    if (!walk.Wider()) {
-      found->hive = walk.Where();
+    if (!walk->Wider()) {
+      found->hive = walk->Where();
       if (walked != RegistryResult::kFound) {
         return walked;
       }
-      return walk.Scan(walk.Where()).SectionsOf(found->path, &found->sections)
+      return walk->Scan(walk->Where()).SectionsOf(found->path, &found->sections)
                  ? RegistryResult::kFound
                  : RegistryResult::kNoMemory;
     }
     if (pass == kPassesPerLookup) {
       return RegistryResult::kUnfollowable;
     }
-    read = walk.Rescan(walk.WiderHive(), walk.WiderPath());
-    if (walk.WiderHive() == Hive::kMachine) {
-      *read_count = walk.Scan(Hive::kMachine).ReadCount();
-      *read_digest = walk.Scan(Hive::kMachine).ReadDigest();
-    } else if (read == RegistryResult::kAbsent) {
+    read = walk->Rescan(walk->WiderHive(), walk->WiderPath());
+    if (walk->WiderHive() != Hive::kMachine && read == RegistryResult::kAbsent) {
       read = RegistryResult::kFound;  // a file that is no registry file holds no keys
     }
   }
 }
 
-// Whether the pass over the file read a state that the file held (*changed
-// when it may not have). A file that had not changed for a while did, if it
-// did not change during the pass. Else the pass digested what it read, and
-// three more reads must give the same bytes: a read that meets a write in
-// place can take some bytes of each state, and two reads in a row can meet
-// two such writes alike.
-RegistryResult HeldStill(LineReader* file, const SourceState& before, std::uint64_t read_count,
-                         std::uint64_t read_digest) {
+// Whether the last pass over the file (machine, its scan) read a state that
+// the file held: kFound, kChanged when it may not have, or why the file
+// cannot tell. A file that had not changed for a while did, if it did not
+// change during the pass. Else the pass digested what it read, and three
+// more reads must give the same bytes: a read that meets a write in place
+// can take some bytes of each state, and two reads in a row can meet two
+// such writes alike.
+RegistryResult HeldStill(LineReader* file, const SourceState& before, const HiveScan& machine) {
   SourceState after = file->Source()->State();
   if (before.settled) {
     // A change during the pass: the next one digests what it reads.
@@ -342,7 +346,7 @@ RegistryResult HeldStill(LineReader* file, const SourceState& before, std::uint6
   }
   for (int read = 0; read < 3; ++read) {
     bool same = false;
-    LineReader::Got got = file->Reread(read_count, read_digest, &same);
+    LineReader::Got got = file->Reread(machine.ReadCount(), machine.ReadDigest(), &same);
     if (got != LineReader::Got::kLine) {
       return FailureOf(got);
     }
@@ -373,15 +377,13 @@ RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool vi
     }
     SourceState before = file->Source()->State();
     file->DigestReads(!before.settled);
-    std::uint64_t read_count = 0;
-    std::uint64_t read_digest = 0;
     found->hive = Hive::kMachine;
-    RegistryResult search =
-        FindOnce(file, requested, view32, found, users, &read_count, &read_digest);
+    KeyWalk walk(file, view32, users);
+    RegistryResult search = FindOnce(&walk, requested, found);
     if (search == RegistryResult::kUnreadable || search == RegistryResult::kNoMemory) {
       return search;
     }
-    RegistryResult held = HeldStill(file, before, read_count, read_digest);
+    RegistryResult held = HeldStill(file, before, walk.Scan(Hive::kMachine));
     if (held != RegistryResult::kChanged) {
       return held == RegistryResult::kFound ? search : held;
     }

@@ -6,19 +6,11 @@
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_LOOKUP_H
 
-#include <cstddef>
-#include <cstdint>
-
-#include "memory/growable_buffer.h"
 #include "platform/wine_prefix/registry/registry_found_key.h"
-#include "platform/wine_prefix/registry/registry_key_path.h"
 #include "platform/wine_prefix/registry/registry_lines.h"
 #include "platform/wine_prefix/registry/registry_result.h"
 
 namespace installstats::wine_prefix {
-
-// Links Wine follows in a row for one component of a path; one more fails.
-inline constexpr std::size_t kLinksFollowed = 32;
 
 // Where a lookup reads the users' hives, when a link leads there.
 class UserHives {

@@ -28,13 +28,10 @@ inline int HexValue(char c) {
   return -1;
 }
 
-// The blanks Wine's loader skips before a line, around '=' and between hex
-// items: C's isspace but for the newline, which ends a line.
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
+// Past the blanks Wine's loader skips before a line, around '=' and between
+// hex items: C's isspace but for the newline, which ends a line.
 inline const char* SkipSpaces(const char* at, const char* end) {
-  while (at < end && IsSpace(*at)) {
+  while (at < end && (*at == ' ' || *at == '\t' || *at == '\v' || *at == '\f' || *at == '\r')) {
     ++at;
   }
   return at;

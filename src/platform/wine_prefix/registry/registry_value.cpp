@@ -65,18 +65,9 @@ enum class HexLine { kEnd, kGoesOn, kMalformed };
 // The hex items of one line, from at: each starts with a hex digit, is read
 // by strtoul and is at most 0xFF; blanks and one comma may follow each. A
 // '\\' where an item would start says that the items go on over the next
-// line; Wine's loader passes over whatever follows it. Counts the bytes into *count, writing them
-// to out unless it is null.
+// line; Wine's loader passes over whatever follows it. Counts the bytes into
+// *count, writing them to out unless it is null.
 HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
-  if (out == nullptr) {
-    // Counting alone: the items as Wine writes them, two digits and a
-    // comma, are passed over in a tight loop.
-    const char* from = at;
-    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0; at += 3) {
-      ++*count;
-    }
-    at = at != from ? SkipSpaces(at, end) : at;
-  }
   for (;;) {
     if (at == end) {
       return HexLine::kEnd;
@@ -108,28 +99,6 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
       at = SkipSpaces(at + 1, end);
     }
   }
-}
-
-// Where the data of a value line starts, after its name and '=', or null
-// when the line gives no value.
-const char* ValueDataOf(const char* line, const char* end) {
-  const char* at = SkipSpaces(line, end);
-  if (at < end && *at == '@') {
-    ++at;
-  } else if (at < end && *at == '"') {
-    EscapedText name(at + 1, end, '"');
-    char16_t unit = 0;
-    while (name.Next(&unit)) {
-    }
-    if (!name.Closed()) {
-      return nullptr;
-    }
-    at = name.Position();
-  } else {
-    return nullptr;
-  }
-  at = SkipSpaces(at, end);
-  return at < end && *at == '=' ? SkipSpaces(at + 1, end) : nullptr;
 }
 
 // Whether data (just after '=') is of a hex form: where its items start.
@@ -268,9 +237,12 @@ bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   if (std::memchr(line, '\\', size) == nullptr) {
     return false;  // most lines: no need to read them
   }
-  const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
-  if (!continuation && items != nullptr) {
-    items = HexItemsOf(items, end);
+  const char* items = SkipSpaces(line, end);
+  const char* data = nullptr;
+  if (!continuation) {
+    items = MatchValueName(line, end, true, nullptr, &data) == NameMatch::kYes
+                ? HexItemsOf(SkipSpaces(data, end), end)
+                : nullptr;
   }
   std::uint64_t count = 0;
   HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
@@ -287,7 +259,7 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
     return whole ? NameMatch::kNo : NameMatch::kUnknown;
   }
   if (*at == '@') {
-    if (name[0] != 0) {
+    if (name != nullptr && name[0] != 0) {
       return NameMatch::kNo;
     }
     ++at;
@@ -303,12 +275,12 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
       if (!more) {
         break;
       }
-      if (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i])) {
+      if (name != nullptr && (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i]))) {
         return NameMatch::kNo;
       }
       ++i;
     }
-    if (!text.Closed() || name[i] != 0) {
+    if (!text.Closed() || (name != nullptr && name[i] != 0)) {
       return NameMatch::kNo;
     }
     at = text.Position();
