@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/wine_prefix/common/regular_file.h"
 
@@ -18,12 +19,7 @@ struct SourceState {
   std::uint64_t identity[4];
   bool settled;
   bool SameAs(const SourceState& other) const {
-    for (int i = 0; i < 4; ++i) {
-      if (identity[i] != other.identity[i]) {
-        return false;
-      }
-    }
-    return true;
+    return std::memcmp(identity, other.identity, sizeof identity) == 0;
   }
 };
 

@@ -1,9 +1,7 @@
 #include "platform/wine_prefix/registry/registry_lookup.h"
 
-#include <cstring>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/wine_prefix/common/text.h"
 #include "platform/wine_prefix/registry/registry_scan.h"
 

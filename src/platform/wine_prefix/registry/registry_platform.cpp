@@ -1,10 +1,10 @@
 // The registry operations of the stand-in: HKEY_LOCAL_MACHINE as the prefix's
 // system.reg holds it. Opening a key reads the file in one pass, from start
 // to end (again only where a link leads where no pass looked); the open key
-// keeps the file and where the key's sections lie, and a query
-// reads those sections again. A query that finds them changed looks the key
-// up again, so that a result is one that some state of the file gives (the
-// README tells the one rare case of a writer in place that it cannot tell).
+// keeps the file and where the key's sections lie, and a query reads those
+// sections again. A query that finds them changed looks the key up again, so
+// that a result is one that some state of the file gives (the README tells
+// the one rare case of a writer in place that it cannot tell).
 #include <new>
 #include <string>
 
@@ -25,19 +25,6 @@ struct HiveFile {
   LineReader lines{&file};
 };
 
-// Where the hives' files lie: kFound with the prefix in *prefix, or why not.
-RegistryResult LocateHives(HostPath* prefix) {
-  switch (LocatePrefix(prefix)) {
-    case PrefixLocation::kFound:
-      return RegistryResult::kFound;
-    case PrefixLocation::kNotNamed:
-      return RegistryResult::kAbsent;
-    case PrefixLocation::kNoMemory:
-      break;
-  }
-  return RegistryResult::kNoMemory;
-}
-
 // Opens the file name ("/system.reg") of the prefix in file; *prefix is
 // left as it was.
 RegistryResult OpenHiveFile(HostPath* prefix, const char* name, RegistryFile* file) {
@@ -56,6 +43,19 @@ RegistryResult OpenHiveFile(HostPath* prefix, const char* name, RegistryFile* fi
       break;
   }
   return RegistryResult::kUnreadable;
+}
+
+// Locates the prefix into *prefix and opens its system.reg in file.
+RegistryResult OpenMachineHive(HostPath* prefix, RegistryFile* file) {
+  switch (LocatePrefix(prefix)) {
+    case PrefixLocation::kFound:
+      return OpenHiveFile(prefix, "/system.reg", file);
+    case PrefixLocation::kNotNamed:
+      return RegistryResult::kAbsent;
+    case PrefixLocation::kNoMemory:
+      break;
+  }
+  return RegistryResult::kNoMemory;
 }
 
 // system.reg, and the users' files once a link leads into them, all in the
@@ -108,8 +108,7 @@ platform::Status StatusOf(RegistryResult result) {
 
 RegistryResult OpenRegistryFile(RegistryFile* file) {
   HostPath prefix;
-  RegistryResult located = LocateHives(&prefix);
-  return located == RegistryResult::kFound ? OpenHiveFile(&prefix, "/system.reg", file) : located;
+  return OpenMachineHive(&prefix, file);
 }
 
 platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::RegistryKey* key) {
@@ -121,11 +120,8 @@ platform::Status OpenKey(const char16_t* sub_key, bool view32, platform::Registr
   opened->view32 = view32;
   RegistryResult result =
       opened->sub_key.Append(sub_key, std::char_traits<char16_t>::length(sub_key) + 1)
-          ? LocateHives(&opened->prefix)
+          ? OpenMachineHive(&opened->prefix, &opened->hives[0].file)
           : RegistryResult::kNoMemory;
-  if (result == RegistryResult::kFound) {
-    result = OpenHiveFile(&opened->prefix, "/system.reg", &opened->hives[0].file);
-  }
   if (result == RegistryResult::kFound) {
     result = Find(opened);
   }

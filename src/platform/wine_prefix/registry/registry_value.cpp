@@ -101,15 +101,17 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
   }
 }
 
-// Whether data (just after '=') is of a hex form: where its items start.
-const char* HexItemsOf(const char* at, const char* end) {
+// Whether data (just after '=') is of a hex form: where its items start,
+// and its type in *type.
+const char* HexItemsOf(const char* at, const char* end, std::uint32_t* type) {
+  *type = kTypeBinary;
   if (Consume(&at, end, "hex:")) {
     return at;
   }
   if (!Consume(&at, end, "hex(")) {
     return nullptr;
   }
-  ReadStrtoul(&at, end);
+  *type = ReadStrtoul(&at, end);
   return Consume(&at, end, "):") ? at : nullptr;
 }
 
@@ -122,7 +124,8 @@ class ValueData {
     at = SkipSpaces(at, LineEnd(at, end));
     std::uint32_t number = 0;
     const char* str = at;  // each form is tried from the start of the data
-    const char* items = HexItemsOf(at, end);
+    std::uint32_t hex_type = 0;
+    const char* items = HexItemsOf(at, end, &hex_type);
     if (at < end && *at == '"') {
       Set(Form::kString, kTypeString, at + 1);
     } else if (Consume(&str, end, "str:\"")) {
@@ -135,8 +138,7 @@ class ValueData {
       type_ = kTypeDword;
       dword_ = ReadStrtoul(&str, end);
     } else if (items != nullptr) {
-      const char* typed = at;
-      Set(Form::kHex, Consume(&typed, end, "hex(") ? ReadStrtoul(&typed, end) : kTypeBinary, items);
+      Set(Form::kHex, hex_type, items);
     }
     if (form_ != Form::kEmpty && !Decode(nullptr, &size_)) {
       form_ = Form::kEmpty;
@@ -187,22 +189,16 @@ class ValueData {
 
   bool DecodeString(std::uint8_t* out, std::uint64_t* count) const {
     EscapedText text(start_, LineEnd(start_, end_), '"');
-    char16_t unit = 0;
     std::uint64_t units = 0;
-    for (;; ++units) {
-      bool more = text.Next(&unit);
-      if (!more) {
-        unit = 0;  // the terminator that the file leaves out
-      }
+    for (bool more = true; more; ++units) {
+      char16_t unit = 0;  // the terminator that the file leaves out, after the text
+      more = text.Next(&unit);
       if (out != nullptr) {
         out[2 * units] = static_cast<std::uint8_t>(unit & 0xFF);
         out[2 * units + 1] = static_cast<std::uint8_t>(unit >> 8);
       }
-      if (!more) {
-        break;
-      }
     }
-    *count = 2 * (units + 1);
+    *count = 2 * units;
     return text.Closed();
   }
 
@@ -239,9 +235,10 @@ bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   }
   const char* items = SkipSpaces(line, end);
   const char* data = nullptr;
+  std::uint32_t type = 0;
   if (!continuation) {
     items = MatchValueName(line, end, true, nullptr, &data) == NameMatch::kYes
-                ? HexItemsOf(SkipSpaces(data, end), end)
+                ? HexItemsOf(SkipSpaces(data, end), end, &type)
                 : nullptr;
   }
   std::uint64_t count = 0;
