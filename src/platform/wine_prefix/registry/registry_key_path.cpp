@@ -1,7 +1,7 @@
 #include "platform/wine_prefix/registry/registry_key_path.h"
 
 #include <cstdint>
-#include <cstring>
+#include <string>
 
 #include "platform/wine_prefix/common/name_case.h"
 
@@ -68,16 +68,9 @@ bool KeyPath::ComponentIs(std::size_t index, const char16_t* name) const {
   if (index >= components_) {
     return false;
   }
-  const char16_t* units = Units();
-  std::size_t start = ComponentStart(index);
   std::size_t length = ComponentLength(index);
-  std::size_t i = 0;
-  for (; i < length && name[i] != 0; ++i) {
-    if (units[start + i] != name[i]) {
-      return false;
-    }
-  }
-  return i == length && name[i] == 0;
+  return std::char_traits<char16_t>::length(name) == length &&
+         std::char_traits<char16_t>::compare(Units() + ComponentStart(index), name, length) == 0;
 }
 
 }  // namespace installstats::wine_prefix

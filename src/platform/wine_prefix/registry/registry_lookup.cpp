@@ -24,7 +24,7 @@ constexpr int kPassesPerLookup = 64;
 // subkey it lacks is taken from Software\Classes instead. Links are followed
 // everywhere, into the users' hives too, whose files are read when a link
 // first leads there. Where a pass kept too little to tell, the walk stops and
-// names the path a new pass must look along (Wider).
+// names the path a new pass must look along (wider_path_).
 class KeyWalk {
  public:
   KeyWalk(LineReader* file, bool view32, UserHives* users)
@@ -32,13 +32,45 @@ class KeyWalk {
     files_[0] = file;
   }
 
+  const HiveScan& Machine() const { return machine_; }
+
+  // Looks requested up, reading the files as often as the walk asks.
+  RegistryResult Find(const KeyPath& requested, FoundKey* found) {
+    RegistryResult read = Rescan(Hive::kMachine, requested);
+    for (int pass = 0;; ++pass) {
+      if (read != RegistryResult::kFound) {
+        return read;
+      }
+      if (!machine_.HasSections()) {
+        return requested.Components() == 0 ? RegistryResult::kFound : RegistryResult::kAbsent;
+      }
+      RegistryResult walked = Walk(requested, &found->path);
+      if (walked == RegistryResult::kNoMemory || walked == RegistryResult::kUnreadable) {
+        return walked;
+      }
+      if (!wider_) {
+        found->hive = hive_;
+        if (walked != RegistryResult::kFound) {
+          return walked;
+        }
+        return Scan().SectionsOf(found->path, &found->sections) ? RegistryResult::kFound
+                                                                : RegistryResult::kNoMemory;
+      }
+      if (pass == kPassesPerLookup) {
+        return RegistryResult::kUnfollowable;
+      }
+      read = Rescan(wider_hive_, wider_path_);
+      if (wider_hive_ != Hive::kMachine && read == RegistryResult::kAbsent) {
+        read = RegistryResult::kFound;  // a file that is no registry file holds no keys
+      }
+    }
+  }
+
+ private:
   HiveScan& Scan(Hive hive) {
     return hive == Hive::kMachine ? machine_ : users_scans_[static_cast<int>(hive) - 1];
   }
-  Hive Where() const { return hive_; }
-  bool Wider() const { return wider_; }
-  Hive WiderHive() const { return wider_hive_; }
-  const KeyPath& WiderPath() const { return wider_path_; }
+  HiveScan& Scan() { return Scan(hive_); }
 
   // Reads hive's file again, looking along path too.
   RegistryResult Rescan(Hive hive, const KeyPath& path) {
@@ -49,6 +81,7 @@ class KeyWalk {
     return scan.ReadFile(files_[static_cast<int>(hive)]);
   }
 
+  // One walk over what the passes kept, from HKEY_LOCAL_MACHINE to *key.
   RegistryResult Walk(const KeyPath& requested, KeyPath* key) {
     requested_ = &requested;
     hive_ = Hive::kMachine;
@@ -74,8 +107,6 @@ class KeyWalk {
                                              : RegistryResult::kFound;
   }
 
- private:
-  HiveScan& Scan() { return Scan(hive_); }
   bool Redirected() { return view32_ && hive_ == Hive::kMachine && machine_.Win64(); }
 
   // Whether the pass over the hive tells of key; if not, the walk stops and
@@ -295,40 +326,6 @@ class KeyWalk {
   KeyPath wider_path_;
 };
 
-// Looks requested up with a fresh walk, reading the files as often as the
-// walk asks.
-RegistryResult FindOnce(KeyWalk* walk, const KeyPath& requested, FoundKey* found) {
-  RegistryResult read = walk->Rescan(Hive::kMachine, requested);
-  for (int pass = 0;; ++pass) {
-    if (read != RegistryResult::kFound) {
-      return read;
-    }
-    if (!walk->Scan(Hive::kMachine).HasSections()) {
-      return requested.Components() == 0 ? RegistryResult::kFound : RegistryResult::kAbsent;
-    }
-    RegistryResult walked = walk->Walk(requested, &found->path);
-    if (walked == RegistryResult::kNoMemory || walked == RegistryResult::kUnreadable) {
-      return walked;
-    }
-    if (!walk->Wider()) {
-      found->hive = walk->Where();
-      if (walked != RegistryResult::kFound) {
-        return walked;
-      }
-      return walk->Scan(walk->Where()).SectionsOf(found->path, &found->sections)
-                 ? RegistryResult::kFound
-                 : RegistryResult::kNoMemory;
-    }
-    if (pass == kPassesPerLookup) {
-      return RegistryResult::kUnfollowable;
-    }
-    read = walk->Rescan(walk->WiderHive(), walk->WiderPath());
-    if (walk->WiderHive() != Hive::kMachine && read == RegistryResult::kAbsent) {
-      read = RegistryResult::kFound;  // a file that is no registry file holds no keys
-    }
-  }
-}
-
 // Whether the last pass over the file (machine, its scan) read a state that
 // the file held: kFound, kChanged when it may not have, or why the file
 // cannot tell. A file that had not changed for a while did, if it did not
@@ -377,11 +374,11 @@ RegistryResult FindMachineKey(LineReader* file, const char16_t* sub_key, bool vi
     file->DigestReads(!before.settled);
     found->hive = Hive::kMachine;
     KeyWalk walk(file, view32, users);
-    RegistryResult search = FindOnce(&walk, requested, found);
+    RegistryResult search = walk.Find(requested, found);
     if (search == RegistryResult::kUnreadable || search == RegistryResult::kNoMemory) {
       return search;
     }
-    RegistryResult held = HeldStill(file, before, walk.Scan(Hive::kMachine));
+    RegistryResult held = HeldStill(file, before, walk.Machine());
     if (held != RegistryResult::kChanged) {
       return held == RegistryResult::kFound ? search : held;
     }
