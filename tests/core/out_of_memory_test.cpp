@@ -11,11 +11,11 @@
 #include "installstats.h"
 #include "utf16_bytes.h"
 
-namespace failing_allocation {
+namespace failure_sweep {
 void PrintTo(Failure failure, std::ostream* out) {
   *out << (failure == Failure::kOnce ? "FailingOnce" : "FailingFromThenOn");
 }
-}  // namespace failing_allocation
+}  // namespace failure_sweep
 
 namespace {
 

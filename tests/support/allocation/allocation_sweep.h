@@ -5,9 +5,9 @@
 #define INSTALLSTATS_TESTS_SUPPORT_ALLOCATION_SWEEP_H
 
 #include <cstddef>
-#include <functional>
 
 #include "failing_allocation.h"
+#include "failure_sweep.h"
 
 namespace failing_allocation {
 
@@ -15,12 +15,9 @@ namespace failing_allocation {
 // says. The counts start from Reset(); work that must allocate before the
 // part under test (opening what it reads, say) does that first and then
 // calls Reset() and FailAllocation(number, failure) itself.
-using SweptWork = std::function<void(std::size_t number, Failure failure)>;
+using failure_sweep::SweptWork;
 
-// Runs work for number = 1, 2, ... until a run in which no allocation
-// failed, and gives the number of that last run (one more than the
-// allocations the work makes); 0 when each of `limit` runs failed one, which
-// is work that never completes.
+// failure_sweep::Sweep over the allocations.
 std::size_t SweepAllocations(Failure failure, const SweptWork& work, std::size_t limit = 10000);
 
 // Both ways of failing, each with the words a test prints for it.

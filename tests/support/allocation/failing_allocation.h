@@ -5,12 +5,13 @@
 
 #include <cstddef>
 
+#include "failure_sweep.h"
+
 namespace failing_allocation {
 
-enum class Failure {
-  kOnce,        // only the chosen allocation fails
-  kFromThenOn,  // the chosen allocation and every later one fail
-};
+// kOnce: only the chosen allocation fails; kFromThenOn: it and every later
+// one.
+using failure_sweep::Failure;
 
 // Forgets earlier counts and failures. Call only while the library holds no
 // blocks from before, or the live count goes wrong.

@@ -233,17 +233,9 @@ std::size_t OpenDescriptors() {
 }
 
 std::size_t SweepCalls(Failure failure, const SweptWork& work, std::size_t limit) {
-  for (std::size_t number = 1; number <= limit; ++number) {
-    Reset();
-    FailCall(number, failure);
-    work(number, failure);
-    const bool none_failed = FailedCalls() == 0;
-    FailCall(0);
-    if (none_failed) {
-      return number;
-    }
-  }
-  return 0;
+  return failure_sweep::Sweep(
+      {Reset, [](std::size_t number, Failure how) { FailCall(number, how); }, FailedCalls}, failure,
+      work, limit);
 }
 
 }  // namespace failing_system_calls

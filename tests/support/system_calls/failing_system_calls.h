@@ -7,16 +7,15 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "failure_sweep.h"
+
 namespace failing_system_calls {
 
-enum class Failure {
-  kOnce,        // only the chosen call fails
-  kFromThenOn,  // the chosen call and every later one fail
-};
+// kOnce: only the chosen call fails; kFromThenOn: it and every later one.
+using failure_sweep::Failure;
 
 // Forgets earlier counts, the log and the failure asked for.
 void Reset();
@@ -47,13 +46,10 @@ std::size_t FailedCalls();
 // Descriptors and listings opened through the table and not yet closed.
 std::size_t OpenDescriptors();
 
-// Runs work for number = 1, 2, ... with that call failing as `failure`
-// says, until a run in which none failed, and gives the number of that last
-// run (one more than the calls the work makes); 0 when each of `limit` runs
-// failed one. The counts start from Reset(); work that makes calls before
-// the part under test does those first and then calls Reset() and
-// FailCall(number, failure) itself.
-using SweptWork = std::function<void(std::size_t number, Failure failure)>;
+// failure_sweep::Sweep over the calls. The counts start from Reset(); work
+// that makes calls before the part under test does those first and then
+// calls Reset() and FailCall(number, failure) itself.
+using failure_sweep::SweptWork;
 std::size_t SweepCalls(Failure failure, const SweptWork& work, std::size_t limit = 10000);
 
 }  // namespace failing_system_calls
