@@ -43,6 +43,8 @@ class EscapedText {
 
  private:
   bool NextDecoded(char16_t* unit);
+  // The unit of the escape whose backslash is at at_.
+  bool NextEscaped(char16_t* unit);
   // Up to most digits of base (8 or 16) from at_, as a unit.
   char16_t NextNumber(unsigned base, int most);
   // Decodes the UTF-8 sequence at at_ (not at end_); false, skipping it,
@@ -95,19 +97,23 @@ inline bool EscapedText::NextDecoded(char16_t* unit) {
     closed_ = true;
     return false;
   }
-  if (c != '\\') {
-    if (code_point >= 0x10000) {
-      *unit = HighSurrogateOf(code_point);
-      pending_low_surrogate_ = LowSurrogateOf(code_point);
-    } else {
-      *unit = static_cast<char16_t>(code_point);
-    }
-    return true;
+  if (c == '\\') {
+    return NextEscaped(unit);
   }
+  if (code_point >= 0x10000) {
+    *unit = HighSurrogateOf(code_point);
+    pending_low_surrogate_ = LowSurrogateOf(code_point);
+  } else {
+    *unit = static_cast<char16_t>(code_point);
+  }
+  return true;
+}
+
+inline bool EscapedText::NextEscaped(char16_t* unit) {
   if (++at_ >= end_) {
     return false;
   }
-  c = *at_;
+  const char c = *at_;
   if (c == 'x' && at_ + 1 < end_ && HexValue(at_[1]) >= 0) {
     ++at_;
     *unit = NextNumber(16, 4);
