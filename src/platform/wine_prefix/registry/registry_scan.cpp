@@ -68,27 +68,6 @@ bool StartsWith(const char* at, const char* end, const char* word, std::size_t l
   return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
 }
 
-// The byte after the unescaped ']' that closes a name, from a unit boundary
-// on: a backslash escapes the byte after it, so a ']' closes when an even
-// run of backslashes stands before it. Null when the bytes hold none.
-const char* FindClosing(const char* at, const char* end) {
-  for (;;) {
-    const auto* bracket =
-        static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
-    if (bracket == nullptr) {
-      return nullptr;
-    }
-    std::size_t run = 0;
-    while (bracket - run > at && bracket[-1 - static_cast<std::ptrdiff_t>(run)] == '\\') {
-      ++run;
-    }
-    if (run % 2 == 0) {
-      return bracket + 1;
-    }
-    at = bracket + 1;
-  }
-}
-
 // The hash of a path's first components that the filter of names passed
 // over keeps: unseeded, as its errors cost time only, so that the same file
 // is read alike on every call.
@@ -791,7 +770,8 @@ bool HiveScan::LikeNameBefore(const char* at, const char* end, Name* name) {
     return true;
   }
   name->dead_bytes = dead_bytes_;
-  name->closing = FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
+  name->closing =
+      FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end, ']');
   alive_wanted_ = 0;
   prefixes_.Clear();
   return true;
@@ -854,7 +834,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
       name->dead_bytes = static_cast<std::size_t>(text.Position() - at);
     }
   }
-  name->closing = FindClosing(text.Position(), end);
+  name->closing = FindClosing(text.Position(), end, ']');
   return true;
 }
 
