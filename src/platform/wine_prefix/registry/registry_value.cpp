@@ -261,13 +261,12 @@ class ValueData {
 
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   const char* end = line + size;
+  if (std::memchr(line, '\\', size) == nullptr) {
+    return false;  // most lines: no need to read them
+  }
   const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
   if (!continuation && items != nullptr) {
     items = HexItemsOf(items, end);
-  }
-  if (items == nullptr ||
-      std::memchr(items, '\\', static_cast<std::size_t>(end - items)) == nullptr) {
-    return false;  // most lines: no hex items to read
   }
   std::uint64_t count = 0;
   HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
