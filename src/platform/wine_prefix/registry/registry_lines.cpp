@@ -60,6 +60,9 @@ bool LineReader::ReadMore() {
   if (nul_ == filled_) {
     nul_ = SIZE_MAX;  // that NUL followed the bytes read, and they go on now
   }
+  if (backslash_ == filled_) {
+    backslash_ = SIZE_MAX;
+  }
   filled_ += static_cast<std::size_t>(got);
   buffer_.Data()[filled_] = '\0';
   return true;
@@ -94,6 +97,7 @@ LineReader::Got LineReader::ReadToEnd(bool keep) {
       searched_ -= begin_;
       digest_from_ -= digest_from_ < begin_ ? digest_from_ : begin_;
       nul_ = SIZE_MAX;
+      backslash_ = SIZE_MAX;
       begin_ = 0;
       buffer_.Data()[filled_] = '\0';
     }
@@ -124,6 +128,7 @@ LineReader::Got LineReader::SkipRest() {
     begin_ = 0;
     digest_from_ = 0;
     nul_ = SIZE_MAX;
+    backslash_ = SIZE_MAX;
     if (!ReadMore()) {
       return Got::kFailed;
     }
@@ -171,6 +176,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   whole_ = true;
   digesting_ = false;
   nul_ = SIZE_MAX;
+  backslash_ = SIZE_MAX;
   begin_ = static_cast<std::size_t>(offset - base_);
   end_ = begin_;
   content_end_ = begin_;
@@ -192,6 +198,7 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   base_ = offset;
   filled_ = 0;
   nul_ = SIZE_MAX;
+  backslash_ = SIZE_MAX;
   if (buffer_.Capacity() != 0) {
     buffer_.Data()[0] = '\0';
   }

@@ -76,6 +76,17 @@ class LineReader {
   std::size_t Size() const { return content_end_ - begin_; }
   bool Whole() const { return whole_ || content_end_ != end_; }
   std::uint64_t Offset() const { return base_ + begin_; }
+  // Whether the current line's text holds a backslash, which any line that
+  // a value goes on from does. One search serves the lines up to the next.
+  bool HoldsBackslash() {
+    if (backslash_ == SIZE_MAX || backslash_ < begin_) {
+      const void* found = std::memchr(buffer_.Data() + begin_, '\\', filled_ - begin_);
+      backslash_ = found != nullptr
+                       ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.Data())
+                       : filled_;
+    }
+    return backslash_ < content_end_;
+  }
 
   // Starts a digest of the lines passed over from the current one on, which
   // is not in it yet, and ends it; Seek ends it too.
@@ -156,6 +167,8 @@ class LineReader {
   // The first NUL byte from a line's start on, found once for the lines it
   // lies after; SIZE_MAX once the bytes in memory have moved.
   std::size_t nul_ = SIZE_MAX;
+  // Likewise the first backslash (filled_ when the bytes in memory hold none).
+  std::size_t backslash_ = SIZE_MAX;
   bool whole_ = true;
   ByteDigest digest_;
   bool digesting_ = false;

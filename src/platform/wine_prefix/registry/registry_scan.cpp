@@ -590,7 +590,8 @@ RegistryResult HiveScan::ReadSections(LineReader* file) {
     }
     // Only a value line, or a line one goes on over, can go on.
     continuation = section_.open && (continuation || first == '"' || first == '@') &&
-                   file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+                   file->Whole() && file->HoldsBackslash() &&
+                   ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
     if (read != RegistryResult::kFound || stop) {
       return read == RegistryResult::kFound ? EndSection(file) : read;
     }

@@ -261,9 +261,6 @@ class ValueData {
 
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   const char* end = line + size;
-  if (std::memchr(line, '\\', size) == nullptr) {
-    return false;  // most lines: no need to read them
-  }
   const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
   if (!continuation && items != nullptr) {
     items = HexItemsOf(items, end);
