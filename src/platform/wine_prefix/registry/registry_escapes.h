@@ -7,6 +7,7 @@
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_ESCAPES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -141,6 +142,29 @@ inline char16_t EscapedText::NextNumber(unsigned base, int most) {
     value = value * base + static_cast<unsigned>(digit);
   }
   return static_cast<char16_t>(value);
+}
+
+// The byte after the unescaped closing character of a text, from a unit
+// boundary on, as EscapedText finds it without decoding: a backslash escapes
+// the byte after it, so the character closes when an even run of
+// backslashes stands before it (no UTF-8 sequence holds an ASCII byte).
+// Null when the bytes hold none.
+inline const char* FindClosing(const char* at, const char* end, char closing) {
+  for (;;) {
+    const auto* found =
+        static_cast<const char*>(std::memchr(at, closing, static_cast<std::size_t>(end - at)));
+    if (found == nullptr) {
+      return nullptr;
+    }
+    std::size_t run = 0;
+    while (found - run > at && found[-1 - static_cast<std::ptrdiff_t>(run)] == '\\') {
+      ++run;
+    }
+    if (run % 2 == 0) {
+      return found + 1;
+    }
+    at = found + 1;
+  }
 }
 
 }  // namespace installstats::wine_prefix

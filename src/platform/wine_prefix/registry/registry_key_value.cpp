@@ -36,7 +36,8 @@ RegistryResult ReadSection(LineReader* file, const SectionMark& section, const c
     if (got != LineReader::Got::kLine || (section_line && !continuation)) {
       break;
     }
-    bool goes_on = file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+    bool goes_on = file->Whole() && file->HoldsBackslash() &&
+                   ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
     if (!continuation) {
       const char* value_data = nullptr;
       got = MatchValueLine(file, name, &kept, &value_data);

@@ -6,33 +6,49 @@
 
 namespace installstats::wine_prefix {
 
-void ByteDigest::Add(const char* bytes, std::size_t count) {
-  std::size_t fill = count_ % 8;
-  count_ += count;
-  for (; fill != 0 && count != 0; --count, ++bytes) {
-    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(*bytes)) << (8 * fill);
-    if (++fill == 8) {
-      Mix(pending_);
-      pending_ = 0;
-      fill = 0;
-    }
-  }
-  for (; count >= 8; count -= 8, bytes += 8) {
+void ByteDigest::MixBlock(const char* block) {
+  for (int lane = 0; lane < 4; ++lane) {
     std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    Mix(word);
+    std::memcpy(&word, block + 8 * lane, 8);
+    state_[lane] = (state_[lane] ^ word) * 0x100000001B3u;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    pending_ |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])) << (8 * i);
+}
+
+void ByteDigest::Add(const char* bytes, std::size_t count) {
+  std::size_t fill = count_ % kBlock;
+  count_ += count;
+  if (fill != 0) {
+    std::size_t take = kBlock - fill < count ? kBlock - fill : count;
+    std::memcpy(pending_ + fill, bytes, take);
+    bytes += take;
+    count -= take;
+    if (fill + take < kBlock) {
+      return;
+    }
+    MixBlock(pending_);
   }
+  for (; count >= kBlock; count -= kBlock, bytes += kBlock) {
+    MixBlock(bytes);
+  }
+  std::memcpy(pending_, bytes, count);
 }
 
 std::uint64_t ByteDigest::Value() const {
-  return ((state_ ^ pending_) * 0x100000001B3u) ^ (count_ * 0x9E3779B97F4A7C15u);
+  // The pending bytes as one more block, zeros after them; the count tells
+  // how many were real.
+  ByteDigest last = *this;
+  std::memset(last.pending_ + count_ % kBlock, 0, kBlock - count_ % kBlock);
+  last.MixBlock(last.pending_);
+  std::uint64_t value = count_ * 0x9E3779B97F4A7C15u;
+  for (std::uint64_t lane : last.state_) {
+    value = (value ^ lane) * 0xFF51AFD7ED558CCDu;
+    value ^= value >> 29;
+  }
+  return value;
 }
 
 bool LineReader::ReadMore() {
-  // The byte after those read is a NUL, where a search for the newline stops.
+  // The byte after those read is a NUL, where a search for one stops.
   long got = source_->Read(buffer_.Data() + filled_, buffer_.Capacity() - filled_ - 1);
   if (got < 0) {
     return false;
@@ -41,31 +57,25 @@ bool LineReader::ReadMore() {
   if (digest_reads_) {
     read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   }
+  if (nul_ == filled_) {
+    nul_ = SIZE_MAX;  // that NUL followed the bytes read, and they go on now
+  }
+  if (backslash_ == filled_) {
+    backslash_ = SIZE_MAX;
+  }
   filled_ += static_cast<std::size_t>(got);
   buffer_.Data()[filled_] = '\0';
   return true;
 }
 
-LineReader::Got LineReader::EndAt(std::size_t end, bool whole) {
-  end_ = end;
-  whole_ = whole;
-  content_end_ = nul_ < end_ ? nul_ : end_;
-  return Got::kLine;
-}
-
-const char* LineReader::FindNewline() {
-  // One search finds the newline or the line's first NUL byte, and goes on
-  // past that NUL for the newline.
-  const char* data = buffer_.Data();
-  const char* at = strchrnul(data + searched_, '\n');
-  while (at < data + filled_ && *at == '\0') {
-    nul_ = nul_ < filled_ ? nul_ : static_cast<std::size_t>(at - data);
-    at = strchrnul(at + 1, '\n');
+void LineReader::DigestUpTo(std::size_t end) {
+  if (digesting_ && end > digest_from_) {
+    digest_.Add(buffer_.Data() + digest_from_, end - digest_from_);
+    digest_from_ = end;
   }
-  return at < data + filled_ ? at : nullptr;
 }
 
-LineReader::Got LineReader::FindEnd(bool keep) {
+LineReader::Got LineReader::ReadToEnd(bool keep) {
   if (buffer_.Capacity() < kChunk) {
     if (!buffer_.Reserve(kChunk)) {
       return Got::kNoMemory;
@@ -73,10 +83,6 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     buffer_.Data()[filled_] = '\0';
   }
   for (;;) {
-    const char* newline = FindNewline();
-    if (newline != nullptr) {
-      return EndAt(static_cast<std::size_t>(newline - buffer_.Data()), true);
-    }
     searched_ = filled_;
     if (at_end_) {
       EndAt(filled_, true);
@@ -84,11 +90,14 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     }
     if (begin_ != 0) {
       // The line so far moves to the front, to make room after it.
+      DigestUpTo(begin_);
       std::memmove(buffer_.Data(), buffer_.Data() + begin_, filled_ - begin_);
       base_ += begin_;
       filled_ -= begin_;
       searched_ -= begin_;
-      nul_ = nul_ < SIZE_MAX ? nul_ - begin_ : nul_;
+      digest_from_ -= digest_from_ < begin_ ? digest_from_ : begin_;
+      nul_ = SIZE_MAX;
+      backslash_ = SIZE_MAX;
       begin_ = 0;
       buffer_.Data()[filled_] = '\0';
     }
@@ -103,17 +112,23 @@ LineReader::Got LineReader::FindEnd(bool keep) {
     if (!ReadMore()) {
       return Got::kFailed;
     }
+    const void* newline = std::memchr(buffer_.Data() + searched_, '\n', filled_ - searched_);
+    if (newline != nullptr) {
+      return EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
+                   true);
+    }
   }
 }
 
 LineReader::Got LineReader::SkipRest() {
-  if (digesting_) {
-    digest_.Add(Bytes(), end_ - begin_);
-  }
   for (;;) {
+    DigestUpTo(filled_);
     base_ += filled_;
     filled_ = 0;
     begin_ = 0;
+    digest_from_ = 0;
+    nul_ = SIZE_MAX;
+    backslash_ = SIZE_MAX;
     if (!ReadMore()) {
       return Got::kFailed;
     }
@@ -126,13 +141,10 @@ LineReader::Got LineReader::SkipRest() {
       whole_ = true;
       return Got::kLine;
     }
-    if (digesting_) {
-      digest_.Add(buffer_.Data(), filled_);
-    }
   }
 }
 
-LineReader::Got LineReader::PassLine() {
+LineReader::Got LineReader::NextAfterLine() {
   if (started_) {
     if (!whole_) {
       Got got = SkipRest();
@@ -140,29 +152,15 @@ LineReader::Got LineReader::PassLine() {
         return got;
       }
     }
-    bool newline = end_ < filled_;
-    if (digesting_) {
-      digest_.Add(Bytes(), end_ - begin_ + (newline ? 1 : 0));
-    }
-    if (!newline) {
+    if (end_ == filled_) {
       begin_ = filled_;
-      end_ = filled_;
       content_end_ = filled_;
       return Got::kEnd;  // the line ended the file
     }
     begin_ = end_ + 1;
   }
   started_ = true;
-  return Got::kLine;
-}
-
-LineReader::Got LineReader::Next() {
-  Got got = PassLine();
-  if (got != Got::kLine) {
-    return got;
-  }
   searched_ = begin_;
-  nul_ = SIZE_MAX;
   return FindEnd(false);
 }
 
@@ -177,6 +175,8 @@ bool LineReader::Seek(std::uint64_t offset) {
   started_ = false;
   whole_ = true;
   digesting_ = false;
+  nul_ = SIZE_MAX;
+  backslash_ = SIZE_MAX;
   begin_ = static_cast<std::size_t>(offset - base_);
   end_ = begin_;
   content_end_ = begin_;
@@ -198,6 +198,7 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   base_ = offset;
   filled_ = 0;
   nul_ = SIZE_MAX;
+  backslash_ = SIZE_MAX;
   if (buffer_.Capacity() != 0) {
     buffer_.Data()[0] = '\0';
   }
@@ -232,21 +233,6 @@ LineReader::Got LineReader::Reread(std::uint64_t count, std::uint64_t digest, bo
   }
   *same = again.Value() == digest;
   return ReadFrom(0) ? Got::kLine : Got::kFailed;
-}
-
-LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {
-  for (;;) {
-    const char* end = lines->Bytes() + lines->Size();
-    const char* byte = SkipSpaces(lines->Bytes(), end);
-    if (byte < end || lines->Whole()) {
-      *at = byte;
-      return LineReader::Got::kLine;
-    }
-    LineReader::Got got = lines->KeepWhole();
-    if (got != LineReader::Got::kLine) {
-      return got;
-    }
-  }
 }
 
 LineReader::Got IsSectionLine(LineReader* lines, bool* section) {

@@ -14,15 +14,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "memory/growable_buffer.h"
 #include "platform/wine_prefix/registry/registry_file.h"
 #include "platform/wine_prefix/registry/registry_result.h"
+#include "platform/wine_prefix/registry/registry_units.h"
 
 namespace installstats::wine_prefix {
 
-// A hash of the bytes of a run of lines, newlines included, taken eight
-// bytes at a time: every byte of the file goes through one.
+// A hash of the bytes of a run of lines, newlines included, however the run
+// is split into calls: four words of eight bytes at a time, each into a
+// state of its own, so that no multiply waits for the one before.
 class ByteDigest {
  public:
   void Add(const char* bytes, std::size_t count);
@@ -30,10 +33,12 @@ class ByteDigest {
   std::uint64_t Count() const { return count_; }
 
  private:
-  void Mix(std::uint64_t word) { state_ = (state_ ^ word) * 0x100000001B3u; }
+  static constexpr std::size_t kBlock = 32;
+  void MixBlock(const char* block);
 
-  std::uint64_t state_ = 0x6A09E667F3BCC908u;
-  std::uint64_t pending_ = 0;  // the bytes after the last whole eight
+  std::uint64_t state_[4] = {0x6A09E667F3BCC908u, 0xBB67AE8584CAA73Bu, 0x3C6EF372FE94F82Bu,
+                             0xA54FF53A5F1D36F1u};
+  char pending_[kBlock] = {};  // the bytes after the last whole block
   std::uint64_t count_ = 0;
 };
 
@@ -47,8 +52,16 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Moves on to the next line: the first one after Seek.
-  Got Next();
+  // Moves on to the next line: the first one after Seek. Inline, as the pass
+  // calls it for every line; reading more is done out of line.
+  Got Next() {
+    if (!started_ || !whole_ || end_ == filled_) {
+      return NextAfterLine();
+    }
+    begin_ = end_ + 1;
+    searched_ = begin_;
+    return FindEnd(false);
+  }
   // Makes the current line whole in memory, however long it is.
   Got KeepWhole();
   // Goes back (or on) to offset, a line start: Next gives the line there.
@@ -63,15 +76,30 @@ class LineReader {
   std::size_t Size() const { return content_end_ - begin_; }
   bool Whole() const { return whole_ || content_end_ != end_; }
   std::uint64_t Offset() const { return base_ + begin_; }
+  // Whether the current line's text holds a backslash, which any line that
+  // a value goes on from does. One search serves the lines up to the next.
+  bool HoldsBackslash() {
+    if (backslash_ == SIZE_MAX || backslash_ < begin_) {
+      const void* found = std::memchr(buffer_.Data() + begin_, '\\', filled_ - begin_);
+      backslash_ = found != nullptr
+                       ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.Data())
+                       : filled_;
+    }
+    return backslash_ < content_end_;
+  }
 
   // Starts a digest of the lines passed over from the current one on, which
   // is not in it yet, and ends it; Seek ends it too.
   void StartDigest() {
     digest_ = ByteDigest();
     digesting_ = true;
+    digest_from_ = begin_;
   }
   void EndDigest() { digesting_ = false; }
-  std::uint64_t Digest() const { return digest_.Value(); }
+  std::uint64_t Digest() {
+    DigestUpTo(begin_);
+    return digest_.Value();
+  }
   // The digest of every byte read from the source since the last Restart,
   // while DigestReads(true).
   void DigestReads(bool digest) { digest_reads_ = digest; }
@@ -84,18 +112,43 @@ class LineReader {
   ByteSource* Source() const { return source_; }
 
  private:
+  // Next for the first line, after a line longer than the buffer, and at the
+  // end of the bytes.
+  Got NextAfterLine();
   // Finds the end of the line that starts at begin_, reading as needed.
-  Got FindEnd(bool keep);
+  Got FindEnd(bool keep) {
+    const void* newline = searched_ < filled_
+                              ? std::memchr(buffer_.Data() + searched_, '\n', filled_ - searched_)
+                              : nullptr;
+    return newline != nullptr
+               ? EndAt(static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.Data()),
+                       true)
+               : ReadToEnd(keep);
+  }
+  // FindEnd where the bytes in memory hold no newline after searched_.
+  Got ReadToEnd(bool keep);
   // Sets end_ and whole_, and where the line's text ends.
-  Got EndAt(std::size_t end, bool whole);
-  // Moves past the current line, if there is one: kLine when the next one
-  // may start at begin_.
-  Got PassLine();
+  Got EndAt(std::size_t end, bool whole) {
+    end_ = end;
+    whole_ = whole;
+    std::size_t nul = FirstNul();
+    content_end_ = nul < end_ ? nul : end_;
+    return Got::kLine;
+  }
   // Streams past the rest of a line longer than the buffer.
   Got SkipRest();
-  // The current line's newline from searched_ on, noting its first NUL
-  // byte; null when the bytes known hold none.
-  const char* FindNewline();
+  // The first NUL byte from begin_ on (the one kept after the bytes read,
+  // when they hold none).
+  std::size_t FirstNul() {
+    if (nul_ == SIZE_MAX || nul_ < begin_) {
+      nul_ = static_cast<std::size_t>(static_cast<const char*>(std::memchr(
+                                          buffer_.Data() + begin_, '\0', filled_ + 1 - begin_)) -
+                                      buffer_.Data());
+    }
+    return nul_;
+  }
+  // Adds the bytes digested up to end, of those in memory, to the digest.
+  void DigestUpTo(std::size_t end);
   // Reads more bytes after filled_; false on a read error.
   bool ReadMore();
   // Forgets the bytes in memory and reads on from offset.
@@ -111,10 +164,15 @@ class LineReader {
   std::size_t end_ = 0;          // its newline, or the end of the bytes known
   std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
-  std::size_t nul_ = SIZE_MAX;  // the current line's first NUL byte, once found
+  // The first NUL byte from a line's start on, found once for the lines it
+  // lies after; SIZE_MAX once the bytes in memory have moved.
+  std::size_t nul_ = SIZE_MAX;
+  // Likewise the first backslash (filled_ when the bytes in memory hold none).
+  std::size_t backslash_ = SIZE_MAX;
   bool whole_ = true;
   ByteDigest digest_;
   bool digesting_ = false;
+  std::size_t digest_from_ = 0;  // the first byte in memory not in digest_ yet
   ByteDigest read_digest_;
   bool digest_reads_ = false;
 };
@@ -129,7 +187,20 @@ inline RegistryResult FailureOf(LineReader::Got got) {
 // The first byte of the current line that is not a blank (see SkipSpaces),
 // through *at: Bytes() + Size() when there is none. The line is made whole
 // only when its known bytes are all blanks.
-LineReader::Got FirstNonBlank(LineReader* lines, const char** at);
+inline LineReader::Got FirstNonBlank(LineReader* lines, const char** at) {
+  for (;;) {
+    const char* end = lines->Bytes() + lines->Size();
+    const char* byte = SkipSpaces(lines->Bytes(), end);
+    if (byte < end || lines->Whole()) {
+      *at = byte;
+      return LineReader::Got::kLine;
+    }
+    LineReader::Got got = lines->KeepWhole();
+    if (got != LineReader::Got::kLine) {
+      return got;
+    }
+  }
+}
 
 // Whether the current line's first byte that is not blank is '['.
 LineReader::Got IsSectionLine(LineReader* lines, bool* section);

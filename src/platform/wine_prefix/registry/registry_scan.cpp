@@ -68,27 +68,6 @@ bool StartsWith(const char* at, const char* end, const char* word, std::size_t l
   return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
 }
 
-// The byte after the unescaped ']' that closes a name, from a unit boundary
-// on: a backslash escapes the byte after it, so a ']' closes when an even
-// run of backslashes stands before it. Null when the bytes hold none.
-const char* FindClosing(const char* at, const char* end) {
-  for (;;) {
-    const auto* bracket =
-        static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
-    if (bracket == nullptr) {
-      return nullptr;
-    }
-    std::size_t run = 0;
-    while (bracket - run > at && bracket[-1 - static_cast<std::ptrdiff_t>(run)] == '\\') {
-      ++run;
-    }
-    if (run % 2 == 0) {
-      return bracket + 1;
-    }
-    at = bracket + 1;
-  }
-}
-
 // The hash of a path's first components that the filter of names passed
 // over keeps: unseeded, as its errors cost time only, so that the same file
 // is read alike on every call.
@@ -596,48 +575,53 @@ RegistryResult HiveScan::ReadSections(LineReader* file) {
     if (got != LineReader::Got::kLine) {
       return FailureOf(got);
     }
+    char first = at < file->Bytes() + file->Size() ? *at : '\0';
+    RegistryResult read = RegistryResult::kFound;
     bool stop = false;
-    RegistryResult read = continuation || *at != '[' ? ReadLine(file, at, &stop, &continuation)
-                                                     : ReadSectionLine(file, at);
+    if (continuation) {
+      read = section_.capturing ? CaptureLine(file) : read;
+    } else if (first == '[') {
+      read = ReadSectionLine(file, at);
+    } else {
+      section_.capturing = false;
+      read = first == '#'                    ? ReadMarkLine(file, at, &stop)
+             : first == '"' && section_.open ? ReadValueLine(file, at)
+                                             : read;
+    }
+    // Only a value line, or a line one goes on over, can go on.
+    continuation = section_.open && (continuation || first == '"' || first == '@') &&
+                   file->Whole() && file->HoldsBackslash() &&
+                   ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
     if (read != RegistryResult::kFound || stop) {
       return read == RegistryResult::kFound ? EndSection(file) : read;
     }
   }
 }
 
-RegistryResult HiveScan::ReadLine(LineReader* file, const char* at, bool* stop,
-                                  bool* continuation) {
+RegistryResult HiveScan::CaptureLine(LineReader* file) {
+  LineReader::Got got = file->KeepWhole();
+  if (got != LineReader::Got::kLine) {
+    return FailureOf(got);
+  }
+  return value_.Push('\n') && value_.Append(file->Bytes(), file->Size())
+             ? RegistryResult::kFound
+             : RegistryResult::kNoMemory;
+}
+
+RegistryResult HiveScan::ReadMarkLine(LineReader* file, const char* at, bool* stop) {
+  // Any line that starts with the link mark is one; a mark ends no body.
   const char* end = file->Bytes() + file->Size();
-  bool open = section_.open;
-  if (open && !*continuation) {
-    // Any line that starts with the link mark is one; a mark ends no body.
-    section_.capturing = false;
-    RegistryResult read = StartsWith(at, end, kLinkMark, kLinkMarkLength) ? MarkLink()
-                          : *at == '"'                                    ? ReadValueLine(file, at)
-                                                                          : RegistryResult::kFound;
-    if (read != RegistryResult::kFound) {
-      return read;
-    }
-  } else if (open && section_.capturing) {
-    LineReader::Got got = file->KeepWhole();
-    if (got != LineReader::Got::kLine) {
-      return FailureOf(got);
-    }
-    if (!value_.Push('\n') || !value_.Append(file->Bytes(), file->Size())) {
-      return RegistryResult::kNoMemory;
-    }
+  if (section_.open && StartsWith(at, end, kLinkMark, kLinkMarkLength)) {
+    return MarkLink();
   }
   // While no key is open, an architecture line can end the load (the line
   // was not read further then); a section whose key Wine cannot create
   // leaves none open.
-  bool no_key = !open;
-  if (open && !*continuation && StartsWith(at, end, kArchMark, kArchMarkLength) &&
-      !OpensNoKey(&no_key)) {
+  bool no_key = !section_.open;
+  if (section_.open && StartsWith(at, end, kArchMark, kArchMarkLength) && !OpensNoKey(&no_key)) {
     return RegistryResult::kNoMemory;
   }
   *stop = no_key && !TakeArch(file, at);
-  *continuation =
-      open && file->Whole() && ValueLineGoesOn(file->Bytes(), file->Size(), *continuation);
   return RegistryResult::kFound;
 }
 
@@ -791,7 +775,8 @@ bool HiveScan::LikeNameBefore(const char* at, const char* end, Name* name) {
     return true;
   }
   name->dead_bytes = dead_bytes_;
-  name->closing = FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end);
+  name->closing =
+      FindClosing(at + (dead_bytes_ > noted_bytes_ ? dead_bytes_ : noted_bytes_), end, ']');
   alive_wanted_ = 0;
   prefixes_.Clear();
   return true;
@@ -854,7 +839,7 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
       name->dead_bytes = static_cast<std::size_t>(text.Position() - at);
     }
   }
-  name->closing = FindClosing(text.Position(), end);
+  name->closing = FindClosing(text.Position(), end, ']');
   return true;
 }
 

@@ -176,8 +176,11 @@ class HiveScan {
   const Key* Find(const PathHash& key) const;
 
   RegistryResult ReadSections(LineReader* file);
-  // A line that is no section line; *stop when it ends the load.
-  RegistryResult ReadLine(LineReader* file, const char* at, bool* stop, bool* continuation);
+  // A line of SymbolicLinkValue's data after its first.
+  RegistryResult CaptureLine(LineReader* file);
+  // A line that starts with '#' and goes on no value; *stop when it ends
+  // the load.
+  RegistryResult ReadMarkLine(LineReader* file, const char* at, bool* stop);
   RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
   RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
   // Whether the name is noted as the one before it was (its noted_bytes),

@@ -68,6 +68,15 @@ enum class HexLine { kEnd, kGoesOn, kMalformed };
 // line; Wine's loader passes over whatever follows it. Counts the bytes into
 // *count, writing them to out unless it is null.
 HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uint64_t* count) {
+  if (out == nullptr) {
+    // Counting alone: the items as Wine writes them, two digits and a
+    // comma, are passed over in a tight loop.
+    const char* from = at;
+    for (; end - at >= 3 && at[2] == ',' && HexValue(at[0]) >= 0 && HexValue(at[1]) >= 0; at += 3) {
+      ++*count;
+    }
+    at = at != from ? SkipSpaces(at, end) : at;
+  }
   for (;;) {
     if (at == end) {
       return HexLine::kEnd;
@@ -99,6 +108,24 @@ HexLine ReadHexLine(const char* at, const char* end, std::uint8_t* out, std::uin
       at = SkipSpaces(at + 1, end);
     }
   }
+}
+
+// Where the data of a value line starts, after its name and '=', or null
+// when the line gives no value.
+const char* ValueDataOf(const char* line, const char* end) {
+  const char* at = SkipSpaces(line, end);
+  if (at < end && *at == '@') {
+    ++at;
+  } else if (at < end && *at == '"') {
+    at = FindClosing(at + 1, end, '"');
+    if (at == nullptr) {
+      return nullptr;
+    }
+  } else {
+    return nullptr;
+  }
+  at = SkipSpaces(at, end);
+  return at < end && *at == '=' ? SkipSpaces(at + 1, end) : nullptr;
 }
 
 // Whether data (just after '=') is of a hex form: where its items start,
@@ -230,16 +257,10 @@ class ValueData {
 
 bool ValueLineGoesOn(const char* line, std::size_t size, bool continuation) {
   const char* end = line + size;
-  if (std::memchr(line, '\\', size) == nullptr) {
-    return false;  // most lines: no need to read them
-  }
-  const char* items = SkipSpaces(line, end);
-  const char* data = nullptr;
+  const char* items = continuation ? SkipSpaces(line, end) : ValueDataOf(line, end);
   std::uint32_t type = 0;
-  if (!continuation) {
-    items = MatchValueName(line, end, true, nullptr, &data) == NameMatch::kYes
-                ? HexItemsOf(SkipSpaces(data, end), end, &type)
-                : nullptr;
+  if (!continuation && items != nullptr) {
+    items = HexItemsOf(items, end, &type);
   }
   std::uint64_t count = 0;
   HexLine hex = items != nullptr ? ReadHexLine(items, end, nullptr, &count) : HexLine::kEnd;
@@ -256,7 +277,7 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
     return whole ? NameMatch::kNo : NameMatch::kUnknown;
   }
   if (*at == '@') {
-    if (name != nullptr && name[0] != 0) {
+    if (name[0] != 0) {
       return NameMatch::kNo;
     }
     ++at;
@@ -272,12 +293,12 @@ NameMatch MatchValueName(const char* line, const char* end, bool whole, const ch
       if (!more) {
         break;
       }
-      if (name != nullptr && (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i]))) {
+      if (name[i] == 0 || FoldUnit(unit) != FoldUnit(name[i])) {
         return NameMatch::kNo;
       }
       ++i;
     }
-    if (!text.Closed() || (name != nullptr && name[i] != 0)) {
+    if (!text.Closed() || name[i] != 0) {
       return NameMatch::kNo;
     }
     at = text.Position();

@@ -32,10 +32,10 @@ inline constexpr std::uint32_t kTypeLink = 6;
 inline constexpr std::uint32_t kTypeMulti = 7;
 
 // Whether a line of a key's body gives the value name (NUL-terminated
-// UTF-16), or any value when name is null: the name in quotes ("Name",
-// escapes decoded, matched as Wine matches names), or '@' for the default
-// value, then '=' after any blanks. kYes sets *data to the byte after the
-// '='. kUnknown: the line's first bytes (not whole) cannot tell.
+// UTF-16): the name in quotes ("Name", escapes decoded, matched as Wine
+// matches names), or '@' for the default value, then '=' after any blanks.
+// kYes sets *data to the byte after the '='. kUnknown: the line's first
+// bytes (not whole) cannot tell.
 enum class NameMatch { kNo, kYes, kUnknown };
 NameMatch MatchValueName(const char* line, const char* end, bool whole, const char16_t* name,
                          const char** data);
