@@ -326,13 +326,12 @@ class KeyWalk {
   KeyPath wider_path_;
 };
 
-// Whether the last pass over the file (machine, its scan) read a state that
-// the file held: kFound, kChanged when it may not have, or why the file
-// cannot tell. A file that had not changed for a while did, if it did not
-// change during the pass. Else the pass digested what it read, and three
-// more reads must give the same bytes: a read that meets a write in place
-// can take some bytes of each state, and two reads in a row can meet two
-// such writes alike.
+// Whether machine's last pass over the file read a state that the file
+// held: kFound, kChanged when it may not have, or why the file cannot tell. A
+// file that had not changed for a while did, if it did not change during the
+// pass. Else the pass digested what it read, and three more reads must give
+// the same bytes: a read that meets a write in place can take some bytes of
+// each state, and two reads in a row can meet two such writes alike.
 RegistryResult HeldStill(LineReader* file, const SourceState& before, const HiveScan& machine) {
   SourceState after = file->Source()->State();
   if (before.settled) {
