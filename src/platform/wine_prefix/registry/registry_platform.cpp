@@ -158,7 +158,8 @@ Status QueryKeyValue(RegistryKey key, const char16_t* value_name, std::uint32_t*
       return wine_prefix::StatusOf(result);
     }
   }
-  return kFileNotFound;
+  // A file that never holds still holds no value.
+  return wine_prefix::StatusOf(wine_prefix::RegistryResult::kChanged);
 }
 
 void CloseMachineKey(RegistryKey key) {
