@@ -68,6 +68,13 @@ bool StartsWith(const char* at, const char* end, const char* word, std::size_t l
   return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, word, length) == 0;
 }
 
+// Whether the value line at at may name SymbolicLinkValue: its name starts
+// with an S of either case, an escape or a byte beyond ASCII.
+bool MayNameLink(const char* at, const char* end) {
+  char second = at + 1 < end ? at[1] : '\0';
+  return second == 'S' || second == 's' || second == '\\' || (second & 0x80) != 0;
+}
+
 // The hash of a path's first components that the filter of names passed
 // over keeps: unseeded, as its errors cost time only, so that the same file
 // is read alike on every call.
@@ -584,9 +591,10 @@ RegistryResult HiveScan::ReadSections(LineReader* file) {
       read = ReadSectionLine(file, at);
     } else {
       section_.capturing = false;
-      read = first == '#'                    ? ReadMarkLine(file, at, &stop)
-             : first == '"' && section_.open ? ReadValueLine(file, at)
-                                             : read;
+      read = first == '#' ? ReadMarkLine(file, at, &stop)
+             : first == '"' && section_.open && MayNameLink(at, file->Bytes() + file->Size())
+                 ? ReadValueLine(file)
+                 : read;
     }
     // Only a value line, or a line one goes on over, can go on.
     continuation = section_.open && (continuation || first == '"' || first == '@') &&
@@ -625,12 +633,7 @@ RegistryResult HiveScan::ReadMarkLine(LineReader* file, const char* at, bool* st
   return RegistryResult::kFound;
 }
 
-RegistryResult HiveScan::ReadValueLine(LineReader* file, const char* at) {
-  // Only a name that can be SymbolicLinkValue is read further.
-  char second = at + 1 < file->Bytes() + file->Size() ? at[1] : '\0';
-  if (second != 'S' && second != 's' && second != '\\' && (second & 0x80) == 0) {
-    return RegistryResult::kFound;
-  }
+RegistryResult HiveScan::ReadValueLine(LineReader* file) {
   bool named = false;
   const char* data = nullptr;
   LineReader::Got got = MatchValueLine(file, u"SymbolicLinkValue", &named, &data);

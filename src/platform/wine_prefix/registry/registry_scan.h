@@ -211,7 +211,9 @@ class HiveScan {
   RegistryResult PlaceBelowLink(const Name& name);
   RegistryResult SectionLink(std::uint32_t* link);
   RegistryResult MarkLink();
-  RegistryResult ReadValueLine(LineReader* file, const char* at);
+  // A value line that may name SymbolicLinkValue: if it does, its data
+  // begins to be captured.
+  RegistryResult ReadValueLine(LineReader* file);
   RegistryResult EndSection(LineReader* file);
   // Takes the open section's SymbolicLinkValue as the link's target.
   RegistryResult TakeTarget(std::uint32_t link);
