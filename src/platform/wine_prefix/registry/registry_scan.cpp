@@ -811,14 +811,21 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
-      return name->closing == nullptr || !in_component ||
-                     EndNameComponent(&hasher, Note(&noted, ++depth, noting))
-                 ? CloseName(hasher, depth, name)
-                 : false;
+      if (name->closing != nullptr && in_component) {
+        NoteComponent(&noted, ++depth, noting);
+        if (!EndNameComponent(&hasher)) {
+          return false;
+        }
+      }
+      CloseName(hasher, depth, name);
+      return true;
     }
     if (unit == u'\\') {
-      if (in_component && !EndNameComponent(&hasher, Note(&noted, ++depth, noting))) {
-        return false;
+      if (in_component) {
+        NoteComponent(&noted, ++depth, noting);
+        if (!EndNameComponent(&hasher)) {
+          return false;
+        }
       }
       if (noting && in_component && depth == kNotedDepth) {
         name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
@@ -846,15 +853,10 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
   return true;
 }
 
-bool HiveScan::CloseName(const PathHasher& hasher, std::size_t depth, Name* name) {
+void HiveScan::CloseName(const PathHasher& hasher, std::size_t depth, Name* name) {
   TakeMetLink(name, depth);
   name->reached = alive_wanted_ != 0;
   name->key = hasher.Value();
-  return true;
-}
-
-std::size_t HiveScan::Note(std::uint64_t* noted, std::size_t depth, bool noting) {
-  return noting ? NoteComponent(noted, depth) : depth;
 }
 
 const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* noted,
@@ -868,7 +870,7 @@ const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* 
     if (c == '\\' && end - at >= 2 && at[1] == '\\') {
       ++at;
       if (in) {
-        NoteComponent(&hash, ++*depth);
+        NoteComponent(&hash, ++*depth, true);
         in = false;
       }
     } else if (c >= 0x20 && c < 0x7F && c != '\\' && c != ']') {
@@ -895,8 +897,8 @@ void HiveScan::StepCursors(char16_t folded) {
   }
 }
 
-std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {
-  if (depth <= kNotedDepth) {
+void HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth, bool noting) {
+  if (noting && depth <= kNotedDepth) {
     // Neighbouring names mostly begin alike: each prefix is noted once.
     *noted = NoteUnit(*noted, 0x10000);
     std::uint64_t prefix = Mix64(*noted);
@@ -905,10 +907,9 @@ std::size_t HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth) {
       NotePassed(prefix);
     }
   }
-  return depth;
 }
 
-bool HiveScan::EndNameComponent(PathHasher* hasher, std::size_t) {
+bool HiveScan::EndNameComponent(PathHasher* hasher) {
   if (alive_wanted_ != 0) {
     hasher->EndComponent();
   }
@@ -943,20 +944,20 @@ void HiveScan::TakeMetLink(Name* name, std::size_t depth) {
 }
 
 RegistryResult HiveScan::TakeName(const Name& name) {
-  if (name.below != kNoLink) {
-    return PlaceBelowLink(name);
-  }
   // The keys above it that lie on a wanted path exist.
   for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
     if (!Add(prefixes_[p], nullptr)) {
       return RegistryResult::kNoMemory;
     }
   }
+  if (name.below != kNoLink) {
+    return PlaceBelowLink(name);
+  }
   if (name.reached) {
     section_.known = true;
     section_.key = name.key;
     section_.recorded = true;
-    if (name.reached && prefixes_.Size() == 0 && !Add(name.key, nullptr)) {
+    if (prefixes_.Size() == 0 && !Add(name.key, nullptr)) {
       return RegistryResult::kNoMemory;
     }
   }
@@ -968,11 +969,6 @@ RegistryResult HiveScan::PlaceBelowLink(const Name& name) {
   // reads the section line: where it leads, if it leads into this hive, or
   // nowhere, and then the section holds no key.
   const Link& link = links_[name.below];
-  for (std::size_t p = 0; p < prefixes_.Size(); ++p) {
-    if (!Add(prefixes_[p], nullptr)) {
-      return RegistryResult::kNoMemory;
-    }
-  }
   if (!link.has_target || link.target_hive != hive_) {
     section_.dropped = true;
     return RegistryResult::kFound;

@@ -199,13 +199,12 @@ class HiveScan {
   void NarrowLinks(char16_t unit);
   [[nodiscard]] bool InsertMet(std::uint32_t link);
   void StepCursors(char16_t folded);
-  // What the name's end tells; true.
-  bool CloseName(const PathHasher& hasher, std::size_t depth, Name* name);
-  // NoteComponent while noting.
-  std::size_t Note(std::uint64_t* noted, std::size_t depth, bool noting);
-  // Notes the name's prefix of depth components in the filter.
-  std::size_t NoteComponent(std::uint64_t* noted, std::size_t depth);
-  [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::size_t depth);
+  // What the name's end tells.
+  void CloseName(const PathHasher& hasher, std::size_t depth, Name* name);
+  // Notes the name's prefix of depth components in the filter, while
+  // noting.
+  void NoteComponent(std::uint64_t* noted, std::size_t depth, bool noting);
+  [[nodiscard]] bool EndNameComponent(PathHasher* hasher);
   void TakeMetLink(Name* name, std::size_t depth);
   RegistryResult TakeName(const Name& name);
   RegistryResult PlaceBelowLink(const Name& name);
