@@ -1,9 +1,10 @@
 // The stand-in's three operations with each of their allocations failing in
 // turn, once and from then on, on prefixes whose system.reg Wine wrote (a
-// 32-bit and a 64-bit one), the product's key reached through a link: an
-// operation either gives what it gives with memory, or, for the registry,
-// reports lack of memory (never "absent"); the INI read gives the text or
-// the default. Nothing leaks.
+// 32-bit and a 64-bit one), the product's key reached through a link (in a
+// third, a link into the user's hive, user.reg): an operation either gives
+// what it gives with memory, or, for the registry, reports lack of memory
+// (never "absent"); the INI read gives the text or the default. Nothing
+// leaks.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // CreateStats(1) with each of the stand-in's system calls failing in turn,
 // once and from then on, on the prefixes of the allocation sweep (a 32-bit
-// and a 64-bit one, the product's key reached through a link). A call that
-// cannot read system.reg fails the set (null), never gives "not installed";
-// one that cannot read the INI file gives the default, an empty setting, as
+// and a 64-bit one, the product's key reached through a link, and one whose
+// link leads into user.reg). A call that cannot read system.reg (or that
+// user.reg) fails the set (null), never gives "not installed"; one that
+// cannot read the INI file gives the default, an empty setting, as
 // GetPrivateProfileStringW does; a failed getenv is an unset variable, so
 // that $HOME/.wine is read. Nothing leaks, neither memory nor descriptors.
 // A query that finds the file changed and reads it again fails the same way.
