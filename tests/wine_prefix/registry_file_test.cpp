@@ -134,6 +134,17 @@ TEST(RegistryFileDamage, BrokenLinesDoNotLeakIntoOtherKeysOrValues) {
        RegistryResult::kFound,
        1,
        {'y', 0, 0, 0}},
+      // A line ends at its NUL for the continuation rule too: a backslash
+      // after it takes no next line, one before it does.
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:41,42\0,\\\n"
+       "\"DataFolder\"=hex:43\n"s,
+       RegistryResult::kFound,
+       3,
+       {0x43}},
+      {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=hex:41,\\\0\\\n  42\n"s,
+       RegistryResult::kFound,
+       3,
+       {0x41, 0x42}},
       {"[Software\\\\QUELT Software\\\\Quelt]\n\"DataFolder\"=\"\xff\xfe\"\n",
        RegistryResult::kFound,
        1,

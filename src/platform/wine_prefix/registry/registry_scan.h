@@ -178,8 +178,8 @@ class HiveScan {
   RegistryResult ReadSections(LineReader* file);
   // A line of SymbolicLinkValue's data after its first.
   RegistryResult CaptureLine(LineReader* file);
-  // A line that starts with '#' and goes on no value; *stop when it ends
-  // the load.
+  // A line that starts with '#' and is no value's data: a link mark, or an
+  // architecture line; *stop when it ends the load.
   RegistryResult ReadMarkLine(LineReader* file, const char* at, bool* stop);
   RegistryResult ReadSectionLine(LineReader* file, const char* bracket);
   RegistryResult ReadName(LineReader* file, const char* bracket, Name* name);
