@@ -811,21 +811,16 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     }
     if (!text.Next(&unit)) {
       name->closing = text.Closed() ? text.Position() : nullptr;
-      if (name->closing != nullptr && in_component) {
-        NoteComponent(&noted, ++depth, noting);
-        if (!EndNameComponent(&hasher)) {
-          return false;
-        }
+      if (name->closing != nullptr && in_component &&
+          !EndNameComponent(&hasher, &noted, ++depth, noting)) {
+        return false;
       }
       CloseName(hasher, depth, name);
       return true;
     }
     if (unit == u'\\') {
-      if (in_component) {
-        NoteComponent(&noted, ++depth, noting);
-        if (!EndNameComponent(&hasher)) {
-          return false;
-        }
+      if (in_component && !EndNameComponent(&hasher, &noted, ++depth, noting)) {
+        return false;
       }
       if (noting && in_component && depth == kNotedDepth) {
         name->noted_bytes = static_cast<std::size_t>(text.Position() - at);
@@ -836,15 +831,8 @@ bool HiveScan::FollowName(const char* at, const char* end, Name* name) {
     if (!in_component) {
       TakeMetLink(name, depth);
     }
-    char16_t folded = FoldUnit(unit);
     in_component = true;
-    if (noting && depth < kNotedDepth) {
-      noted = NoteUnit(noted, folded);
-    }
-    if (alive_wanted_ != 0) {
-      hasher.Unit(folded);
-    }
-    StepCursors(folded);
+    FollowUnit(FoldUnit(unit), &hasher, noting && depth < kNotedDepth ? &noted : nullptr);
     if (alive_wanted_ + alive_links_ == 0 && name->dead_bytes == 0) {
       name->dead_bytes = static_cast<std::size_t>(text.Position() - at);
     }
@@ -885,6 +873,16 @@ const char* HiveScan::NotePlain(const char* at, const char* end, std::uint64_t* 
   return at;
 }
 
+void HiveScan::FollowUnit(char16_t folded, PathHasher* hasher, std::uint64_t* noted) {
+  if (noted != nullptr) {
+    *noted = NoteUnit(*noted, folded);
+  }
+  if (alive_wanted_ != 0) {
+    hasher->Unit(folded);
+  }
+  StepCursors(folded);
+}
+
 void HiveScan::StepCursors(char16_t folded) {
   for (std::size_t c = 0; c < cursors_.Size() && alive_wanted_ != 0; ++c) {
     if (cursors_[c].alive) {
@@ -909,7 +907,9 @@ void HiveScan::NoteComponent(std::uint64_t* noted, std::size_t depth, bool notin
   }
 }
 
-bool HiveScan::EndNameComponent(PathHasher* hasher) {
+bool HiveScan::EndNameComponent(PathHasher* hasher, std::uint64_t* noted, std::size_t depth,
+                                bool noting) {
+  NoteComponent(noted, depth, noting);
   if (alive_wanted_ != 0) {
     hasher->EndComponent();
   }

@@ -198,13 +198,19 @@ class HiveScan {
   // so far.
   void NarrowLinks(char16_t unit);
   [[nodiscard]] bool InsertMet(std::uint32_t link);
+  // Takes a unit of a name's component with every cursor and met link, the
+  // hash of the name's path, and the filter's hash when noted is not null.
+  void FollowUnit(char16_t folded, PathHasher* hasher, std::uint64_t* noted);
   void StepCursors(char16_t folded);
   // What the name's end tells.
   void CloseName(const PathHasher& hasher, std::size_t depth, Name* name);
   // Notes the name's prefix of depth components in the filter, while
   // noting.
   void NoteComponent(std::uint64_t* noted, std::size_t depth, bool noting);
-  [[nodiscard]] bool EndNameComponent(PathHasher* hasher);
+  // Ends the name's component number depth: notes the prefix it ends, then
+  // moves every cursor and met link past it; false for lack of memory.
+  [[nodiscard]] bool EndNameComponent(PathHasher* hasher, std::uint64_t* noted, std::size_t depth,
+                                      bool noting);
   void TakeMetLink(Name* name, std::size_t depth);
   RegistryResult TakeName(const Name& name);
   RegistryResult PlaceBelowLink(const Name& name);
