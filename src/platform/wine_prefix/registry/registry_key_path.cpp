@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/wine_prefix/common/name_case.h"
+#include "platform/wine_prefix/registry/registry_units.h"
 
 namespace installstats::wine_prefix {
 
@@ -37,7 +37,7 @@ bool KeyPath::Append(const char16_t* text, std::size_t count) {
       ++components_;
       in_component = true;
     }
-    units[length++] = UpcaseUnit(text[i]);
+    units[length++] = FoldUnit(text[i]);
   }
   return units_.Resize(length);
 }
