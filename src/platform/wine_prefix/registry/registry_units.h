@@ -3,6 +3,8 @@
 #ifndef INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
 
+#include <array>
+
 #include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
 
@@ -14,18 +16,22 @@ inline char16_t FoldUnit(char16_t unit) {
   return unit < 0x80 ? AsciiUpper(unit) : UpcaseUnit(unit);
 }
 
+// Each byte's value as a hex digit of either case, or -1: a table, as the
+// pass reads every hex item of the file.
+inline constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    digits[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                       : static_cast<signed char>(-1);
+  }
+  return digits;
+}();
+
 // The value of a hex digit of either case, or -1 for any other character.
 inline int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
+  return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 // Past the blanks Wine's loader skips before a line, around '=' and between
