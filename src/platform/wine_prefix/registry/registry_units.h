@@ -4,6 +4,7 @@
 #define INSTALLSTATS_PLATFORM_WINE_PREFIX_REGISTRY_REGISTRY_UNITS_H
 
 #include <array>
+#include <cstddef>
 
 #include "platform/wine_prefix/common/name_case.h"
 #include "platform/wine_prefix/common/text.h"
@@ -20,11 +21,12 @@ inline char16_t FoldUnit(char16_t unit) {
 // pass reads every hex item of the file.
 inline constexpr std::array<signed char, 256> kHexDigits = [] {
   std::array<signed char, 256> digits{};
-  for (int c = 0; c < 256; ++c) {
-    digits[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
-                : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
-                : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                                       : static_cast<signed char>(-1);
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    int c = static_cast<int>(at);
+    digits[at] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                        : static_cast<signed char>(-1);
   }
   return digits;
 }();
