@@ -57,8 +57,9 @@ bool LineReader::ReadMore() {
   if (digest_reads_) {
     read_digest_.Add(buffer_.Data() + filled_, static_cast<std::size_t>(got));
   }
+  // A search that found nothing stopped at filled_, and the bytes go on now.
   if (nul_ == filled_) {
-    nul_ = SIZE_MAX;  // that NUL followed the bytes read, and they go on now
+    nul_ = SIZE_MAX;
   }
   if (backslash_ == filled_) {
     backslash_ = SIZE_MAX;
@@ -96,8 +97,7 @@ LineReader::Got LineReader::ReadToEnd(bool keep) {
       filled_ -= begin_;
       searched_ -= begin_;
       digest_from_ -= digest_from_ < begin_ ? digest_from_ : begin_;
-      nul_ = SIZE_MAX;
-      backslash_ = SIZE_MAX;
+      ForgetFound();
       begin_ = 0;
       buffer_.Data()[filled_] = '\0';
     }
@@ -127,8 +127,7 @@ LineReader::Got LineReader::SkipRest() {
     filled_ = 0;
     begin_ = 0;
     digest_from_ = 0;
-    nul_ = SIZE_MAX;
-    backslash_ = SIZE_MAX;
+    ForgetFound();
     if (!ReadMore()) {
       return Got::kFailed;
     }
@@ -175,8 +174,7 @@ bool LineReader::Seek(std::uint64_t offset) {
   started_ = false;
   whole_ = true;
   digesting_ = false;
-  nul_ = SIZE_MAX;
-  backslash_ = SIZE_MAX;
+  ForgetFound();
   begin_ = static_cast<std::size_t>(offset - base_);
   end_ = begin_;
   content_end_ = begin_;
@@ -197,8 +195,7 @@ bool LineReader::ReadFrom(std::uint64_t offset) {
   read_digest_ = ByteDigest();
   base_ = offset;
   filled_ = 0;
-  nul_ = SIZE_MAX;
-  backslash_ = SIZE_MAX;
+  ForgetFound();
   if (buffer_.Capacity() != 0) {
     buffer_.Data()[0] = '\0';
   }

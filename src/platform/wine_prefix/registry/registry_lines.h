@@ -78,15 +78,7 @@ class LineReader {
   std::uint64_t Offset() const { return base_ + begin_; }
   // Whether the current line's text holds a backslash, which any line that
   // a value goes on from does. One search serves the lines up to the next.
-  bool HoldsBackslash() {
-    if (backslash_ == SIZE_MAX || backslash_ < begin_) {
-      const void* found = std::memchr(buffer_.Data() + begin_, '\\', filled_ - begin_);
-      backslash_ = found != nullptr
-                       ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.Data())
-                       : filled_;
-    }
-    return backslash_ < content_end_;
-  }
+  bool HoldsBackslash() { return Found('\\', &backslash_) < content_end_; }
 
   // Starts a digest of the lines passed over from the current one on, which
   // is not in it yet, and ends it; Seek ends it too.
@@ -139,13 +131,23 @@ class LineReader {
   Got SkipRest();
   // The first NUL byte from begin_ on (the one kept after the bytes read,
   // when they hold none).
-  std::size_t FirstNul() {
-    if (nul_ == SIZE_MAX || nul_ < begin_) {
-      nul_ = static_cast<std::size_t>(static_cast<const char*>(std::memchr(
-                                          buffer_.Data() + begin_, '\0', filled_ + 1 - begin_)) -
-                                      buffer_.Data());
+  std::size_t FirstNul() { return Found('\0', &nul_); }
+  // The first byte from begin_ on in the bytes in memory (filled_, where a
+  // NUL is kept, when they hold none), searched for only when *found, from
+  // an earlier search, lies before begin_ or was forgotten (SIZE_MAX).
+  std::size_t Found(char byte, std::size_t* found) {
+    if (*found == SIZE_MAX || *found < begin_) {
+      const void* at = std::memchr(buffer_.Data() + begin_, byte, filled_ - begin_);
+      *found = at != nullptr
+                   ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.Data())
+                   : filled_;
     }
-    return nul_;
+    return *found;
+  }
+  // Forgets what the searches found, when the bytes in memory move.
+  void ForgetFound() {
+    nul_ = SIZE_MAX;
+    backslash_ = SIZE_MAX;
   }
   // Adds the bytes digested up to end, of those in memory, to the digest.
   void DigestUpTo(std::size_t end);
@@ -164,10 +166,9 @@ class LineReader {
   std::size_t end_ = 0;          // its newline, or the end of the bytes known
   std::size_t content_end_ = 0;  // its first NUL byte, or end_
   std::size_t searched_ = 0;
-  // The first NUL byte from a line's start on, found once for the lines it
-  // lies after; SIZE_MAX once the bytes in memory have moved.
+  // The first NUL byte and the first backslash from a line's start on, each
+  // found once for the lines before it (Found).
   std::size_t nul_ = SIZE_MAX;
-  // Likewise the first backslash (filled_ when the bytes in memory hold none).
   std::size_t backslash_ = SIZE_MAX;
   bool whole_ = true;
   ByteDigest digest_;
