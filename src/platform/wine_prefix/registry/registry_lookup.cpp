@@ -60,9 +60,6 @@ class KeyWalk {
         return RegistryResult::kUnfollowable;
       }
       read = Rescan(wider_hive_, wider_path_);
-      if (wider_hive_ != Hive::kMachine && read == RegistryResult::kAbsent) {
-        read = RegistryResult::kFound;  // a file that is no registry file holds no keys
-      }
     }
   }
 
@@ -72,13 +69,16 @@ class KeyWalk {
   }
   HiveScan& Scan() { return Scan(hive_); }
 
-  // Reads hive's file again, looking along path too.
+  // Reads hive's file again, looking along path too. A users' file that is
+  // no registry file holds no keys; system.reg's own kAbsent is the lookup's.
   RegistryResult Rescan(Hive hive, const KeyPath& path) {
     HiveScan& scan = Scan(hive);
     if (!scan.Want(path.Units(), path.Length())) {
       return RegistryResult::kNoMemory;
     }
-    return scan.ReadFile(files_[static_cast<int>(hive)]);
+    RegistryResult read = scan.ReadFile(files_[static_cast<int>(hive)]);
+    return hive != Hive::kMachine && read == RegistryResult::kAbsent ? RegistryResult::kFound
+                                                                     : read;
   }
 
   // One walk over what the passes kept, from HKEY_LOCAL_MACHINE to *key.
@@ -166,9 +166,8 @@ class KeyWalk {
       if (!WithRest(key, &wanted)) {
         return RegistryResult::kNoMemory;
       }
-      // A file that is no registry file holds no keys.
       RegistryResult read = Rescan(hive, wanted);
-      if (read != RegistryResult::kFound && read != RegistryResult::kAbsent) {
+      if (read != RegistryResult::kFound) {
         return read;
       }
     }
