@@ -36,8 +36,7 @@ RegistryResult ReadSection(LineReader* file, const SectionMark& section, const c
     if (got != LineReader::Got::kLine || (section_line && !continuation)) {
       break;
     }
-    bool goes_on = file->Whole() && file->HoldsBackslash() &&
-                   ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+    bool goes_on = LineGoesOn(file, continuation);
     if (!continuation) {
       const char* value_data = nullptr;
       got = MatchValueLine(file, name, &kept, &value_data);
@@ -62,6 +61,11 @@ RegistryResult ReadSection(LineReader* file, const SectionMark& section, const c
 }
 
 }  // namespace
+
+bool LineGoesOn(LineReader* file, bool continuation) {
+  return file->Whole() && file->HoldsBackslash() &&
+         ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+}
 
 LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,
                                const char** data) {

@@ -14,6 +14,10 @@
 
 namespace installstats::wine_prefix {
 
+// Whether the current line makes the next one part of a value
+// (ValueLineGoesOn): only a line read whole, and holding a backslash, can.
+bool LineGoesOn(LineReader* file, bool continuation);
+
 // Whether the current line gives the value name, reading it whole only when
 // its known bytes cannot tell; *data is where its data starts.
 LineReader::Got MatchValueLine(LineReader* file, const char16_t* name, bool* named,

@@ -598,8 +598,7 @@ RegistryResult HiveScan::ReadSections(LineReader* file) {
     }
     // Only a value line, or a line one goes on over, can go on.
     continuation = section_.open && (continuation || first == '"' || first == '@') &&
-                   file->Whole() && file->HoldsBackslash() &&
-                   ValueLineGoesOn(file->Bytes(), file->Size(), continuation);
+                   LineGoesOn(file, continuation);
     if (read != RegistryResult::kFound || stop) {
       return read == RegistryResult::kFound ? EndSection(file) : read;
     }
