@@ -234,20 +234,24 @@ bool HiveScan::MaybePassed(const char16_t* units, std::size_t length) const {
   if (depth == 0 || passed_.Size() == 0) {
     return depth == 0;
   }
-  std::uint64_t hash = Mix64(noted);
-  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
-  std::uint64_t first = hash & bits;
-  std::uint64_t second = (hash >> 32) & bits;
-  return (passed_[first / 64] >> (first % 64) & 1) != 0 &&
-         (passed_[second / 64] >> (second % 64) & 1) != 0;
+  std::uint64_t bits[2] = {};
+  FilterBits(Mix64(noted), bits);
+  return (passed_[bits[0] / 64] >> (bits[0] % 64) & 1) != 0 &&
+         (passed_[bits[1] / 64] >> (bits[1] % 64) & 1) != 0;
+}
+
+void HiveScan::FilterBits(std::uint64_t prefix, std::uint64_t bits[2]) const {
+  std::uint64_t mask = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
+  bits[0] = prefix & mask;
+  bits[1] = (prefix >> 32) & mask;
 }
 
 void HiveScan::NotePassed(std::uint64_t prefix) {
-  std::uint64_t bits = static_cast<std::uint64_t>(passed_.Size()) * 64 - 1;
-  std::uint64_t first = prefix & bits;
-  std::uint64_t second = (prefix >> 32) & bits;
-  passed_[first / 64] |= std::uint64_t{1} << (first % 64);
-  passed_[second / 64] |= std::uint64_t{1} << (second % 64);
+  std::uint64_t bits[2] = {};
+  FilterBits(prefix, bits);
+  for (std::uint64_t bit : bits) {
+    passed_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
 }
 
 bool HiveScan::AddWanted(const char16_t* units, std::size_t length, std::size_t unsure_depth,

@@ -233,6 +233,8 @@ class HiveScan {
   [[nodiscard]] bool WidenBy(std::size_t wanted, std::uint32_t link);
   bool MaybePassed(const char16_t* units, std::size_t length) const;
   void NotePassed(std::uint64_t prefix);
+  // The filter's two bits for a prefix's hash.
+  void FilterBits(std::uint64_t prefix, std::uint64_t bits[2]) const;
   [[nodiscard]] bool StoreUnits(const char16_t* units, std::size_t length, Span* span);
 
   Hive hive_;
